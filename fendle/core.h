@@ -1,0 +1,28 @@
+// The script host: start-up, frame loop, Lua state and the state they share.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct lua_State;
+class TableauFrame;
+class Layer;
+struct DontKillMeBro_KillerBase;
+
+extern lua_State* L;
+extern int phys_screenx, phys_screeny;
+extern TableauFrame* world;
+extern Layer* uilayer;
+extern bool exiting;
+extern bool perfbar_enabled;
+extern std::vector<DontKillMeBro_KillerBase*> to_be_killed;
+extern std::string last_preserved_token;
+
+// Runs the whole program: start-up, frame loop and shut-down.
+void fendle_init(const std::string& title, const std::string& font_file, int width, int height,
+                 int argc, char** argv);
+
+void luainit(int argc, char** argv);
+void luashutdown();
+void meltdown();
+void adaptaload(const std::string& name);
