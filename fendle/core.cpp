@@ -1,4 +1,31 @@
+// The script host: program entry, start-up, the frame loop, and the life of
+// the Lua state that the game's scripts run in.
 #include "fendle/core.h"
+
+#include <lua.hpp>
+
+#include <cstdio>
+#include <ctime>
+
+#include "Tarn/FocusFrame.h"
+#include "Tarn/Font.h"
+#include "Tarn/GuiTextStyle.h"
+#include "Tarn/Input.h"
+#include "Tarn/InputStream.h"
+#include "Tarn/System.h"
+#include "Tarn/TarnWindow.h"
+#include "fendle/args.h"
+#include "fendle/core_glutil.h"
+#include "fendle/core_lualib.h"
+#include "fendle/core_script.h"
+#include "fendle/core_texture.h"
+#include "fendle/debug.h"
+#include "fendle/debug_911_on.h"
+#include "fendle/LuaGL_common.h"
+#include "fendle/LuaGL_ext.h"
+#include "fendle/os.h"
+#include "fendle/perfbar.h"
+#include "fendle/sound.h"
 
 lua_State* L = nullptr;
 int phys_screenx = 0, phys_screeny = 0;
@@ -9,5 +36,214 @@ bool perfbar_enabled = false;
 std::vector<DontKillMeBro_KillerBase*> to_be_killed;
 std::string last_preserved_token;
 
+DEFINE_FLAG_BOOL(help, false, "Get help");
+
+namespace {
+
+void log_to_debugstring(const std::string& line) {
+  if (!line.empty() && line.back() == '\n')
+    printf("%s", line.c_str());
+  else
+    puts(line.c_str());
+  std::deque<std::string>& record = dbgrecord();
+  record.push_back(line);
+  if (record.size() > 10000) record.pop_front();
+}
+
+void fatal(const std::string& message) {
+  LOG("FATAL EXPLOSION OF FAILURE: %s", message.c_str());
+  fflush(stdout);
+  CHECK(0);
+}
+
+// Pushes generic_wrap and the named global, ready for the call's arguments.
+void pushWrapped(const char* function) {
+  lua_getglobal(L, "generic_wrap");
+  lua_getglobal(L, function);
+}
+
+// The check "0" with the Lua error on top of the stack logged before the end.
+[[noreturn]] void failWithLuaError(int line) {
+  LOG("Error at %s:%d - %s\n", __FILE__, line, "0");
+  LOG("%s", luaErrorText(L, -1).c_str());
+  HandleFailure(__FILE__, line);
+}
+
+// A script call made during start-up or shut-down: any error is fatal.
+void callOrDie(int args, int results) {
+  if (lua_pcall(L, args + 1, results, 0) != 0) failWithLuaError(__LINE__);
+}
+
+// A failed frame call: the scripts get to save what they can, then we end.
+void crash() {
+  LOG("Crash\n");
+  LOG("%s", luaErrorText(L, -1).c_str());
+  meltdown();
+  CHECK(0);
+}
+
+void printHelp() {
+  puts(
+      "note: CLI help does not really exist in any meaningful enduser fashion, sorry, but that's OK "
+      "'cause there aren't really any usable enduser parameters");
+  for (const auto& [name, description] : getFlagDescriptions()) {
+    LOG("%s: %s\n", name.c_str(), description.c_str());
+    printf("%s: %s\n", name.c_str(), description.c_str());
+  }
+}
+
+void openWindow(const std::string& title, int width, int height) {
+  window()->SetTitle(title);
+  TarnWindowSettings gws;
+  gws.stencil_bits = 0;
+  gws.hint_flag = false;
+  gws.min_width = 128;
+  gws.min_height = 128;
+  gws.min_aspect_ratio = float(width) / float(height);
+  gws.min_inverse_aspect_ratio = float(height) / float(width);
+  CHECK(window()->Create(width, height, false, gws));
+  window()->SetVSync(true);
+}
+
+Font* loadDefaultFont(const std::string& font_file) {
+  Font* font = Font::Load(InputStream(font_file));
+  if (!font) font = Font::Load(InputStream("data/" + font_file));
+  CHECK(font);
+  return font;
+}
+
+void buildFrameTree() {
+  world = new TableauFrame();
+  Perfbar* perfbar = new Perfbar();
+  world->MoveChild(world->AddChild(perfbar, 0.5, 0.5, 0.5, 0.5, 0), 100000);
+  window()->AddFrame(new FocusFrame(world), 0.5, 0.5, 0.5, 0.5, 0);
+}
+
+void killDeferred() {
+  std::vector<DontKillMeBro_KillerBase*> dying;
+  dying.swap(to_be_killed);
+  for (DontKillMeBro_KillerBase* killer : dying) delete killer;
+}
+
+void runFrames(int argc, char** argv) {
+  unsigned last = system()->GetTime();
+  bool reload_latched = false;
+  while (window()->IsCreated()) {
+    system()->Think();
+    unsigned now = system()->GetTime();
+    {
+      PerfStack scope(0, 0, 0.5);
+      pushWrapped("UI_Loop");
+      lua_pushnumber(L, now - last);
+      if (lua_pcall(L, 2, 0, 0)) crash();
+    }
+    const Input::KeyState* f12 = input()->GetKeyState(kKeyF12);
+    if (f12 && f12->is_down_frame) {
+      if (!reload_latched) {
+        meltdown();
+        luashutdown();
+        luainit(argc, argv);
+        reload_latched = true;
+      }
+    } else {
+      reload_latched = false;
+    }
+    {
+      PerfStack scope(0, 0.5, 0);
+      pushWrapped("gcstep");
+      if (lua_pcall(L, 1, 0, 0)) crash();
+    }
+    killDeferred();
+    fendle_glutil_tick();
+    if (exiting) window()->Destroy();
+    last = now;
+  }
+}
+
+}  // namespace
+
 void fendle_init(const std::string& title, const std::string& font_file, int width, int height,
-                 int argc, char** argv) {}
+                 int argc, char** argv) {
+  phys_screenx = width;
+  phys_screeny = height;
+  LogToFunction(log_to_debugstring, false);
+  SetFatalErrorHandler(fatal, false);
+  System::Init();
+  setInitFlagFile("fendle/settings");
+  const char** args = const_cast<const char**>(argv);
+  initProgram(&argc, &args);
+  argv = const_cast<char**>(args);
+  if (FLAGS_help) {
+    printHelp();
+    return;
+  }
+  openWindow(title, width, height);
+  probeScreenshotBuffer();
+  InitDefaultFrameStyle(loadDefaultFont(font_file));
+  buildFrameTree();
+  luainit(argc, argv);
+  KeyList keys;
+  keys.BeginKeyListening();
+  runFrames(argc, argv);
+  keys.StopKeyListening();
+  meltdown();
+  luashutdown();
+  clean_up_sounds();
+  System::ShutDown();
+  LOG("exiting");
+}
+
+void luainit(int argc, char** argv) {
+  L = luaL_newstate();
+  luaL_openlibs(L);
+  luaopen_opengl(L);
+  luaopen_opengl_ext(L);
+  fendle_open_lualib(L);
+  fendle_bind_script_interface(L);
+  fendle_glutil_init(L);
+  adaptaload("wrap.lua");
+  pushWrapped("wrap_init");
+  lua_pushstring(L, game_platform);
+  for (int i = 0; i < argc; ++i) lua_pushstring(L, argv[i]);
+  callOrDie(argc + 1, 0);
+  if (!last_preserved_token.empty()) {
+    pushWrapped("de_fuckshit");
+    lua_pushlstring(L, last_preserved_token.data(), last_preserved_token.size());
+    callOrDie(1, 0);
+  }
+  uilayer = new Layer();
+}
+
+void luashutdown() {
+  std::string hook = Format(
+      "if pepperfish_profiler then pepperfish_profiler:stop()  local outfile = "
+      "io.open(\"profile_%d.txt\", \"w\") pepperfish_profiler:report(outfile) outfile:close() end",
+      int(time(nullptr)));
+  CHECK(luaL_loadstring(L, hook.c_str()) == 0 && lua_pcall(L, 0, LUA_MULTRET, 0) == 0);
+  LOG("lua closing");
+  lua_close(L);
+  LOG("lua closed");
+  L = nullptr;
+  delete uilayer;
+  uilayer = nullptr;
+}
+
+void meltdown() {
+  pushWrapped("fuckshit");
+  callOrDie(0, 1);
+  if (lua_isstring(L, -1)) {
+    size_t length = 0;
+    const char* token = lua_tolstring(L, -1, &length);
+    last_preserved_token.assign(token, length);
+  }
+  lua_pop(L, 1);
+}
+
+void adaptaload(const std::string& name) {
+  auto load = [&](const std::string& path) {
+    return luaL_loadfile(L, path.c_str()) == 0 && lua_pcall(L, 0, LUA_MULTRET, 0) == 0;
+  };
+  if (load("data/" + name)) return;
+  lua_pop(L, 1);
+  if (!load("fendle/" + name)) failWithLuaError(__LINE__);
+}

@@ -1,0 +1,257 @@
+#include "fendle/bind/Bind.h"
+
+#include <cstring>
+#include <vector>
+
+namespace bind {
+namespace {
+
+const char kOverloadsKey[] = "bind.overloads";
+
+enum class Kind { Int, Number, Bool, String, Table, Function, Any, Object };
+
+struct Arg {
+  Kind kind;
+  bool optional;
+  std::string class_name;  // for Kind::Object
+};
+
+struct Overload {
+  lua_CFunction function;
+  std::vector<Arg> args;
+  size_t required;        // arguments before the first optional one
+  std::string signature;  // as shown in the error message
+};
+
+struct OverloadSet {
+  bool drops_receiver;  // constructors: __call passes the class table first
+  std::vector<Overload> overloads;
+};
+
+std::string Trim(const std::string& s) {
+  size_t b = s.find_first_not_of(" \t"), e = s.find_last_not_of(" \t");
+  return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
+}
+
+Arg ParseArg(std::string word) {
+  Arg arg{Kind::Object, false, ""};
+  if (!word.empty() && word.back() == '?') {
+    arg.optional = true;
+    word = Trim(word.substr(0, word.size() - 1));
+  }
+  static const struct {
+    const char* name;
+    Kind kind;
+  } kKinds[] = {{"int", Kind::Int},       {"number", Kind::Number},     {"float", Kind::Number},
+                {"double", Kind::Number}, {"bool", Kind::Bool},         {"string", Kind::String},
+                {"table", Kind::Table},   {"function", Kind::Function}, {"any", Kind::Any}};
+  for (const auto& k : kKinds)
+    if (word == k.name) arg.kind = k.kind;
+  if (arg.kind == Kind::Object) arg.class_name = word;
+  return arg;
+}
+
+Overload ParseEntry(const Entry& e, const char* self_class, bool constructor) {
+  Overload o{e.function, {}, 0, ""};
+  std::vector<std::string> shown;
+  if (self_class) {
+    o.args.push_back({Kind::Object, false, self_class});
+    shown.push_back(std::string(self_class) + "&");
+  }
+  std::string list = e.args ? e.args : "";
+  for (size_t start = 0; start <= list.size();) {
+    size_t comma = list.find(',', start);
+    if (comma == std::string::npos) comma = list.size();
+    std::string word = Trim(list.substr(start, comma - start));
+    if (!word.empty()) {
+      o.args.push_back(ParseArg(word));
+      shown.push_back(word);
+    }
+    start = comma + 1;
+  }
+  o.required = 0;
+  while (o.required < o.args.size() && !o.args[o.required].optional) ++o.required;
+  std::string result = e.result && !constructor ? e.result : "";
+  o.signature = result.empty() ? "" : result + " ";
+  o.signature += std::string(e.name) + "(";
+  for (size_t i = 0; i < shown.size(); ++i) o.signature += (i ? ", " : "") + shown[i];
+  o.signature += ")";
+  return o;
+}
+
+bool IsClass(lua_State* L, int index, const char* class_name) {
+  if (lua_type(L, index) != LUA_TUSERDATA || !lua_getmetatable(L, index)) return false;
+  luaL_getmetatable(L, class_name);
+  bool same = lua_rawequal(L, -1, -2);
+  lua_pop(L, 2);
+  return same;
+}
+
+bool Matches(lua_State* L, const Arg& arg, int index) {
+  int type = lua_type(L, index);
+  if (arg.optional && type <= LUA_TNIL) return true;
+  switch (arg.kind) {
+    case Kind::Int:
+    case Kind::Number:
+      return type == LUA_TNUMBER;
+    case Kind::Bool:
+      return type == LUA_TBOOLEAN;
+    case Kind::String:
+      return type == LUA_TSTRING;
+    case Kind::Table:
+      return type == LUA_TTABLE;
+    case Kind::Function:
+      return type == LUA_TFUNCTION;
+    case Kind::Any:
+      return type != LUA_TNONE;
+    case Kind::Object:
+      return IsClass(L, index, arg.class_name.c_str());
+  }
+  return false;
+}
+
+bool Matches(lua_State* L, const Overload& o) {
+  size_t top = static_cast<size_t>(lua_gettop(L));
+  if (top < o.required || top > o.args.size()) return false;
+  for (size_t i = 0; i < top; ++i)
+    if (!Matches(L, o.args[i], static_cast<int>(i) + 1)) return false;
+  return true;
+}
+
+int Dispatch(lua_State* L) {
+  auto* set = static_cast<OverloadSet*>(lua_touserdata(L, lua_upvalueindex(1)));
+  if (set->drops_receiver) lua_remove(L, 1);
+  for (const Overload& o : set->overloads)
+    if (Matches(L, o)) return o.function(L);
+  // lua_error unwinds without running destructors: build the text in Lua.
+  luaL_Buffer message;
+  luaL_buffinit(L, &message);
+  luaL_addstring(&message, "No matching overload found, candidates:");
+  for (const Overload& o : set->overloads) {
+    luaL_addchar(&message, '\n');
+    luaL_addlstring(&message, o.signature.data(), o.signature.size());
+  }
+  luaL_pushresult(&message);
+  return lua_error(L);
+}
+
+int CollectOverloads(lua_State* L) {
+  static_cast<OverloadSet*>(lua_touserdata(L, 1))->~OverloadSet();
+  return 0;
+}
+
+// Pushes a dispatching closure for every entry named like entries[first].
+void PushOverloads(lua_State* L, const Entry* entries, size_t first, const char* self_class,
+                   bool drops_receiver) {
+  auto* set = new (lua_newuserdata(L, sizeof(OverloadSet))) OverloadSet{drops_receiver, {}};
+  if (luaL_newmetatable(L, kOverloadsKey)) {
+    lua_pushcfunction(L, CollectOverloads);
+    lua_setfield(L, -2, "__gc");
+  }
+  lua_setmetatable(L, -2);
+  for (size_t i = first; entries[i].name; ++i)
+    if (std::strcmp(entries[i].name, entries[first].name) == 0)
+      set->overloads.push_back(ParseEntry(entries[i], self_class, drops_receiver));
+  lua_pushcclosure(L, Dispatch, 1);
+}
+
+bool SeenBefore(const Entry* entries, size_t i) {
+  for (size_t j = 0; j < i; ++j)
+    if (std::strcmp(entries[j].name, entries[i].name) == 0) return true;
+  return false;
+}
+
+// table[name] = dispatcher, once per distinct name; the table is at `table`.
+void SetOverloads(lua_State* L, int table, const Entry* entries, const char* self_class) {
+  for (size_t i = 0; entries && entries[i].name; ++i) {
+    if (SeenBefore(entries, i)) continue;
+    PushOverloads(L, entries, i, self_class, false);
+    lua_setfield(L, table, entries[i].name);
+  }
+}
+
+int CollectObject(lua_State* L) {
+  detail::ToHolder(L, 1)->~Holder();
+  return 0;
+}
+
+int DefaultToString(lua_State* L) {
+  lua_getfield(L, lua_upvalueindex(1), "__name");
+  lua_pushfstring(L, "%s: %p", lua_tostring(L, -1), lua_touserdata(L, 1));
+  return 1;
+}
+
+int NoConstructor(lua_State* L) {
+  return luaL_error(L, "%s has no constructor", lua_tostring(L, lua_upvalueindex(1)));
+}
+
+}  // namespace
+
+void RegisterFunctions(lua_State* L, const Entry* entries, int table_index) {
+  if (table_index == 0) {
+    lua_pushvalue(L, LUA_GLOBALSINDEX);
+  } else {
+    lua_pushvalue(L, table_index);
+  }
+  SetOverloads(L, lua_gettop(L), entries, nullptr);
+  lua_pop(L, 1);
+}
+
+void RegisterClass(lua_State* L, const ClassDef& def) {
+  luaL_newmetatable(L, def.name);
+  int meta = lua_gettop(L);
+  lua_pushstring(L, def.name);
+  lua_setfield(L, meta, "__name");
+  lua_newtable(L);
+  SetOverloads(L, lua_gettop(L), def.methods, def.name);
+  lua_setfield(L, meta, "__index");
+  lua_pushcfunction(L, CollectObject);
+  lua_setfield(L, meta, "__gc");
+  if (def.tostring) {
+    lua_pushcfunction(L, def.tostring);
+  } else {
+    lua_pushvalue(L, meta);
+    lua_pushcclosure(L, DefaultToString, 1);
+  }
+  lua_setfield(L, meta, "__tostring");
+
+  lua_newtable(L);  // the global Name, callable as the constructor
+  lua_newtable(L);
+  if (def.constructors && def.constructors[0].name) {
+    PushOverloads(L, def.constructors, 0, nullptr, true);
+  } else {
+    lua_pushstring(L, def.name);
+    lua_pushcclosure(L, NoConstructor, 1);
+  }
+  lua_setfield(L, -2, "__call");
+  lua_setmetatable(L, -2);
+  lua_setglobal(L, def.name);
+  lua_pop(L, 1);
+}
+
+bool IsObject(lua_State* L, int index, const char* class_name) {
+  return IsClass(L, index, class_name);
+}
+
+std::string String(lua_State* L, int index) {
+  size_t length = 0;
+  const char* s = lua_tolstring(L, index, &length);
+  return s ? std::string(s, length) : std::string();
+}
+
+namespace detail {
+
+void* NewObject(lua_State* L, const char* class_name, size_t size) {
+  void* memory = lua_newuserdata(L, size);
+  luaL_getmetatable(L, class_name);
+  if (lua_isnil(L, -1)) luaL_error(L, "class %s is not registered", class_name);
+  lua_setmetatable(L, -2);
+  return memory;
+}
+
+Holder* ToHolder(lua_State* L, int index) {
+  return static_cast<Holder*>(lua_touserdata(L, index));
+}
+
+}  // namespace detail
+}  // namespace bind

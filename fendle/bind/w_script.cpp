@@ -1,0 +1,143 @@
+// Script bindings of the host: screen, mouse, keys, folders, the performance
+// bar and the exit request.
+#include <GL/glu.h>
+
+#include "Tarn/Input.h"
+#include "Tarn/System.h"
+#include "Tarn/TarnWindow.h"
+#include "fendle/bind/Bind.h"
+#include "fendle/core_lualib.h"
+#include "fendle/core_script.h"
+#include "fendle/os.h"
+
+namespace {
+
+int w_gluPerspective(lua_State* L) {
+  gluPerspective(lua_tonumber(L, 1), lua_tonumber(L, 2), lua_tonumber(L, 3), lua_tonumber(L, 4));
+  return 0;
+}
+
+int w_WindowInFocus(lua_State* L) {
+  lua_pushboolean(L, window()->IsInFocus());
+  return 1;
+}
+
+int w_GetScreenX(lua_State* L) {
+  lua_pushinteger(L, phys_screenx);
+  return 1;
+}
+
+int w_GetScreenY(lua_State* L) {
+  lua_pushinteger(L, phys_screeny);
+  return 1;
+}
+
+int w_Perfbar_Set(lua_State* L) {
+  set_perfbar(lua_toboolean(L, 1));
+  return 0;
+}
+
+int w_MakeConfigDirectory(lua_State* L) {
+  makeConfigDirectory();
+  return 0;
+}
+
+int w_GetConfigDirectory(lua_State* L) {
+  lua_pushstring(L, getConfigDirectory().c_str());
+  return 1;
+}
+
+int w_GetDesktopDirectory(lua_State* L) {
+  lua_pushstring(L, getDesktopDirectory().c_str());
+  return 1;
+}
+
+int w_GetMidName(lua_State* L) {
+  lua_pushstring(L, game_midname);
+  return 1;
+}
+
+int w_ShowMouseCursor(lua_State* L) {
+  input()->ShowMouseCursor(lua_toboolean(L, 1));
+  return 0;
+}
+
+int w_GetMouseX(lua_State* L) {
+  lua_pushinteger(L, input()->GetMouseX());
+  return 1;
+}
+
+int w_GetMouseY(lua_State* L) {
+  lua_pushinteger(L, input()->GetMouseY());
+  return 1;
+}
+
+int w_TriggerExit(lua_State* L) {
+  exiting = true;
+  return 0;
+}
+
+// The named key's state this frame; names that start outside ASCII name no key.
+const Input::KeyState* keyStateByName(lua_State* L) {
+  std::string id = bind::String(L, 1);
+  if (!id.empty() && static_cast<unsigned char>(id[0]) > 127) return nullptr;
+  return input()->GetKeyState(scriptKeyByName(id));
+}
+
+int w_IsKeyDownFrame(lua_State* L) {
+  const Input::KeyState* state = keyStateByName(L);
+  lua_pushboolean(L, state && state->is_down_frame);
+  return 1;
+}
+
+int w_WasKeyPressed_Frame(lua_State* L) {
+  const Input::KeyState* state = keyStateByName(L);
+  lua_pushboolean(L, state && state->is_pressed_no_repeat_frame);
+  return 1;
+}
+
+const bind::Entry kFunctions[] = {
+    {"gluPerspective", w_gluPerspective, "number, number, number, number"},
+    {"WindowInFocus", w_WindowInFocus, "", "bool"},
+    {"GetScreenY", w_GetScreenY, "", "int"},
+    {"GetScreenX", w_GetScreenX, "", "int"},
+    {"debugstack_annotated", w_debugstack_annotated, "", "string"},
+    {"get_stack_entry", w_get_stack_entry, "int", "string"},
+    {"Perfbar_Set", w_Perfbar_Set, "bool"},
+    {"MakeConfigDirectory", w_MakeConfigDirectory},
+    {"GetConfigDirectory", w_GetConfigDirectory, "", "string"},
+    {"GetDesktopDirectory", w_GetDesktopDirectory, "", "string"},
+    {"GetMidName", w_GetMidName, "", "string"},
+    {"ShowMouseCursor", w_ShowMouseCursor, "bool"},
+    {"GetMouseY", w_GetMouseY, "", "int"},
+    {"GetMouseX", w_GetMouseX, "", "int"},
+    {"TriggerExit", w_TriggerExit},
+    {"WasKeyPressed_Frame", w_WasKeyPressed_Frame, "string", "bool"},
+    {"IsKeyDownFrame", w_IsKeyDownFrame, "string", "bool"},
+    {nullptr, nullptr}};
+
+int w_Perfbar_Init_new(lua_State* L) {
+  auto* manager = new PerfBarManager(float(lua_tonumber(L, 1)), float(lua_tonumber(L, 2)),
+                                     float(lua_tonumber(L, 3)));
+  bind::PushHolder(L, "Perfbar_Init", DontKillMeBro<PerfBarManager>(manager));
+  return 1;
+}
+
+int w_Perfbar_Init_Destroy(lua_State* L) {
+  bind::Self<PerfBarManager>(L)->Destroy();
+  return 0;
+}
+
+const bind::Entry kPerfbarConstructors[] = {
+    {"Perfbar_Init", w_Perfbar_Init_new, "number, number, number"}, {nullptr, nullptr}};
+const bind::Entry kPerfbarMethods[] = {{"Destroy", w_Perfbar_Init_Destroy}, {nullptr, nullptr}};
+
+}  // namespace
+
+void fendle_bind_script_interface(lua_State* L) {
+  bind::RegisterFunctions(L, kFunctions);
+  bind::RegisterClass(L, {"Perfbar_Init", kPerfbarConstructors, kPerfbarMethods});
+  fendle_bind_text_frames(L);
+  fendle_bind_textures(L);
+  fendle_bind_sounds(L);
+}

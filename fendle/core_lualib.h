@@ -1,0 +1,21 @@
+// What the host adds to the Lua standard library: the logging print,
+// toaddress, the lagged-Fibonacci math.random and the annotated tracebacks.
+#pragma once
+
+#include <string>
+
+struct lua_State;
+
+// Installs print, toaddress, math.random, math.randomseed,
+// debugstack_annotated and get_stack_entry into the state's globals.
+void fendle_open_lualib(lua_State* L);
+
+// The error value at `index` as text, also when it is not a string.
+std::string luaErrorText(lua_State* L, int index);
+
+int w_print(lua_State* L);
+int w_toaddress(lua_State* L);
+int w_math_random(lua_State* L);
+int w_math_randomseed(lua_State* L);
+int w_debugstack_annotated(lua_State* L);
+int w_get_stack_entry(lua_State* L);

@@ -1,0 +1,103 @@
+// The host objects that talk to the scripts from the engine side: the script
+// drawing layer, the key listener, the performance-bar frame, and the holders
+// that defer the deletion of script-owned engine objects to the frame's end.
+#pragma once
+
+#include <string>
+
+#include "Tarn/Input.h"
+#include "Tarn/TableauFrame.h"
+#include "Tarn/TarnFrameBase.h"
+#include "fendle/core.h"
+#include "fendle/perfbar.h"
+
+struct lua_State;
+
+// An entry of the deferred-kill list; deleting it deletes its object.
+struct DontKillMeBro_KillerBase {
+  virtual ~DontKillMeBro_KillerBase() = default;
+};
+
+template <class T>
+struct DontKillMeBro_Killer : DontKillMeBro_KillerBase {
+  explicit DontKillMeBro_Killer(T* object) : object_(object) {}
+  ~DontKillMeBro_Killer() override { delete object_; }
+  T* object_;
+};
+
+// Shared-count holder of a script-owned object. When the last copy goes, the
+// object is queued on to_be_killed rather than deleted: it may be in use by
+// the drawing or the script call that collected it.
+template <class T>
+class DontKillMeBro {
+ public:
+  explicit DontKillMeBro(T* object) : object_(object), count_(new int(1)) {}
+  DontKillMeBro(const DontKillMeBro& other) : object_(other.object_), count_(other.count_) {
+    ++*count_;
+  }
+  DontKillMeBro& operator=(const DontKillMeBro&) = delete;
+  ~DontKillMeBro() {
+    if (--*count_ > 0) return;
+    to_be_killed.push_back(new DontKillMeBro_Killer<T>(object_));
+    delete count_;
+  }
+  friend T* get_pointer(const DontKillMeBro& holder) { return holder.object_; }
+
+ private:
+  T* object_;
+  int* count_;
+};
+
+// A frame that takes itself out of `world` when it is deleted.
+template <class Base>
+class Destroyable : public Base {
+ public:
+  Destroyable() : id_(world->AddChild(this, 0.5, 0.5, 0.5, 0.5, 0)) {}
+  ~Destroyable() override { world->RemoveChildNoDelete(id_); }
+
+ private:
+  ListId id_;
+};
+
+// The scripts' drawing: every render of the layer calls the scripts' render.
+class Layer : public Destroyable<TarnFrame> {
+ public:
+  void Render() const override;
+};
+
+// Forwards key events with a script name or a character to UI_Key.
+class KeyList : public KeyListener {
+ public:
+  void OnKeyEvent(const KeyEvent& event) override;
+};
+
+// Draws the performance bar over everything when it is switched on.
+class Perfbar : public TarnFrame {
+ public:
+  void Render() const override;
+};
+
+// A performance-bar scope that the scripts open and close.
+class PerfBarManager {
+ public:
+  PerfBarManager(float r, float g, float b) : scope_(new PerfStack(r, g, b)) {}
+  // Closes the scope; later calls do nothing.
+  void Destroy();
+
+ private:
+  PerfStack* scope_;
+};
+
+void set_perfbar(bool on);
+
+// The key a script names for IsKeyDownFrame and WasKeyPressed_Frame.
+TarnKey scriptKeyByName(const std::string& id);
+// The script name of a key for UI_Key, or empty.
+std::string scriptNameOfKey(const TarnKey& key);
+
+// Binds the script interface into the state's globals.
+void fendle_bind_script_interface(lua_State* L);
+// Its families, each in a binding file of its own.
+void fendle_bind_text_frames(lua_State* L);
+void fendle_bind_textures(lua_State* L);
+void fendle_bind_sounds(lua_State* L);

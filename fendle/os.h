@@ -1,0 +1,45 @@
+// Operating-system services: the executable, the game's identity, folders,
+// temporary files and child processes.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "fendle/args.h"
+
+extern const char game_version[];
+extern const char game_fullname[];
+extern const char game_midname[];
+extern const char game_slug[];
+extern const char game_platform[];
+
+extern std::string directory_delimiter;
+
+DECLARE_FLAG_BOOL(addr2line);
+
+// Start-up hook (priority -100): records the path of the running executable.
+void set_exename(int* argc, const char*** argv);
+std::string exename();
+int exesize();
+
+// Resident size of the process in bytes (0 when it cannot be read).
+int memory_usage();
+
+bool testInlined();
+bool isUnoptimized();
+
+int wrap_mkdir(const std::string& path);
+std::string getConfigDirectory();
+std::string getDesktopDirectory();
+void makeConfigDirectory();
+
+// Creates a new empty file "/tmp/<slug>-XXXXXX" and returns its name, or an
+// empty string when no file could be created.
+std::string getTempFilename();
+// The same, but hands back the open descriptor of the new file (or -1).
+int createTempFile(std::string* path);
+
+void outputDebugString(const std::string& s);
+
+// Starts `path` with `args` as a child process and returns without waiting.
+void SpawnProcess(const std::string& path, const std::vector<std::string>& args);

@@ -1,0 +1,273 @@
+#include "Tarn/Image.h"
+
+#include <png.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "Tarn/Base.h"
+
+namespace {
+
+unsigned char* AllocatePixels(int width, int height, int bpp, bool zeroed) {
+  size_t size = static_cast<size_t>(width) * height * (bpp / 8);
+  void* memory = zeroed ? calloc(size, 1) : malloc(size);
+  unsigned char* data = static_cast<unsigned char*>(memory);
+  if (!data) FatalErrorf("Out of memory for a %d x %d image.", width, height);
+  return data;
+}
+
+}  // namespace
+
+Image::Image(const unsigned char* pixels, int width, int height, int bpp)
+    : Image(width, height, bpp, Fill::kPaddingOnly) {
+  size_t row = static_cast<size_t>(width) * (bpp / 8);
+  size_t stride = static_cast<size_t>(internal_width_) * (bpp / 8);
+  for (int y = 0; y < height; ++y) memcpy(data_ + y * stride, pixels + y * row, row);
+  RepeatEdges();
+}
+
+Image::Image(int width, int height, int bpp)
+    : width_(width),
+      height_(height),
+      internal_width_(NextPow2(width)),
+      internal_height_(NextPow2(height)),
+      bpp_(bpp) {
+  // clang-format off
+  ASSERT(bpp_ > 0 && bpp_ <= 32 && bpp%8 == 0);
+  // clang-format on
+  ASSERT(width >= 0 && height >= 0 && IsSizeAcceptable(internal_width_, internal_height_));
+  data_ = AllocatePixels(internal_width_, internal_height_, bpp_, true);
+}
+
+Image::Image(int width, int height, int bpp, Fill)
+    : width_(width),
+      height_(height),
+      internal_width_(NextPow2(width)),
+      internal_height_(NextPow2(height)),
+      bpp_(bpp) {
+  // clang-format off
+  ASSERT(bpp_ > 0 && bpp_ <= 32 && bpp%8 == 0);
+  // clang-format on
+  ASSERT(IsSizeAcceptable(width, height));
+  data_ = AllocatePixels(internal_width_, internal_height_, bpp_, false);
+  const size_t pixel = bpp_ / 8, stride = internal_width_ * pixel, row = width_ * pixel;
+  if (row < stride)
+    for (int y = 0; y < height_; ++y) memset(data_ + y * stride + row, 0, stride - row);
+  memset(data_ + height_ * stride, 0, (internal_height_ - height_) * stride);
+}
+
+Image::~Image() { free(data_); }
+
+void Image::RepeatEdges() {
+  size_t pixel = bpp_ / 8;
+  size_t stride = internal_width_ * pixel;
+  if (width_ > 0 && width_ < internal_width_) {
+    for (int y = 0; y < height_; ++y) {
+      unsigned char* last = data_ + y * stride + (width_ - 1) * pixel;
+      memcpy(last + pixel, last, pixel);
+    }
+  }
+  if (height_ > 0 && height_ < internal_height_)
+    memcpy(data_ + height_ * stride, data_ + (height_ - 1) * stride, stride);
+}
+
+uint32_t Image::GetPixel(int x, int y) const {
+  ASSERT(x >= 0 && x < internal_width_ && y >= 0 && y < internal_height_);
+  const unsigned char* p = data_ + (static_cast<size_t>(y) * internal_width_ + x) * (bpp_ / 8);
+  uint32_t value = 0;
+  for (int i = 0; i < bpp_ / 8; ++i) value |= static_cast<uint32_t>(p[i]) << (8 * i);
+  return value;
+}
+
+int Image::NextPow2(unsigned int n) {
+  uint64_t result = 4;
+  while (result < n) result <<= 1;
+  return result > INT32_MAX ? INT32_MAX : static_cast<int>(result);
+}
+
+bool Image::IsSizeAcceptable(int64_t width, int64_t height) {
+  return width > 0 && height > 0 && width <= kMaxSize && height <= kMaxSize;
+}
+
+// Format recognition.
+
+namespace {
+
+bool StartsWith(InputStream& stream, int count, unsigned char* bytes) {
+  return stream.IsValid() && stream.LookAheadReadData(0, 1, count, bytes) == count;
+}
+
+}  // namespace
+
+bool Image::IsBmp(InputStream stream) {
+  unsigned char b[2];
+  return StartsWith(stream, 2, b) && b[0] == 'B' && b[1] == 'M';
+}
+
+bool Image::IsGif(InputStream stream) {
+  unsigned char b[6];
+  return StartsWith(stream, 6, b) && memcmp(b, "GIF", 3) == 0 &&
+         (memcmp(b + 3, "87a", 3) == 0 || memcmp(b + 3, "89a", 3) == 0);
+}
+
+bool Image::IsJpg(InputStream stream) {
+  unsigned char b[3];
+  return StartsWith(stream, 3, b) && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF;
+}
+
+bool Image::IsTga(InputStream stream) {
+  unsigned char b[3];
+  return StartsWith(stream, 3, b) && b[1] == 0 && (b[2] == 2 || b[2] == 10);
+}
+
+bool Image::IsPng(InputStream stream) {
+  unsigned char b[8];
+  return StartsWith(stream, 8, b) && png_sig_cmp(b, 0, 8) == 0;
+}
+
+Image* Image::Load(InputStream stream) {
+  if (!stream.IsValid()) return nullptr;
+  Image* result = nullptr;
+  if (IsBmp(stream))
+    result = LoadBmp(stream);
+  else if (IsGif(stream))
+    result = LoadGif(stream);
+  else if (IsJpg(stream))
+    result = LoadJpg(stream);
+  else if (IsTga(stream))
+    result = LoadTga(stream);
+  else if (IsPng(stream))
+    result = LoadPng(stream);
+  else
+    LOG("Unknown image format");
+  return result;
+}
+
+// Colour keying. Images of any layout are keyed: pixels that match lose
+// their alpha, the others keep theirs (opaque for images without alpha).
+Image* Image::Load(InputStream stream, const Color& bg_color, int bg_tolerance) {
+  std::unique_ptr<Image> loaded(Load(stream));
+  if (!loaded) return nullptr;
+  Image* result =
+      AdjustedImage(loaded.get(), loaded->GetWidth(), loaded->GetHeight(), 32);
+  const int key[3] = {static_cast<int>(bg_color.r * 255), static_cast<int>(bg_color.g * 255),
+                      static_cast<int>(bg_color.b * 255)};
+  for (int y = 0; y < result->height_; ++y) {
+    unsigned char* p = result->data_ + static_cast<size_t>(y) * result->internal_width_ * 4;
+    for (int x = 0; x < result->width_; ++x, p += 4) {
+      int distance = abs(p[0] - key[0]) + abs(p[1] - key[1]) + abs(p[2] - key[2]);
+      if (distance <= bg_tolerance)
+        p[3] = 0;
+      else if (loaded->GetBpp() == 24)
+        p[3] = 255;
+    }
+  }
+  result->SmoothTransparentColors();
+  return result;
+}
+
+// Resampling and conversion.
+
+namespace {
+
+struct Rgba {
+  unsigned char r, g, b, a;
+};
+
+Rgba ReadRgba(const unsigned char* p, int bpp) {
+  switch (bpp) {
+    case 8: return {255, 255, 255, p[0]};
+    case 16: return {p[0], p[0], p[0], p[1]};
+    case 24: return {p[0], p[1], p[2], 255};
+    default: return {p[0], p[1], p[2], p[3]};
+  }
+}
+
+void WriteRgba(unsigned char* p, int bpp, Rgba c) {
+  switch (bpp) {
+    case 8: p[0] = c.a; break;
+    case 16:
+      p[0] = static_cast<unsigned char>((c.r + c.g + c.b) / 3);
+      p[1] = c.a;
+      break;
+    case 24: p[0] = c.r, p[1] = c.g, p[2] = c.b; break;
+    default: p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = c.a; break;
+  }
+}
+
+}  // namespace
+
+Image* Image::AdjustedImage(const Image* image, int width, int height, int bpp) {
+  // clang-format off
+  ASSERT(bpp > 0 && bpp <= 32 && bpp%8 == 0);
+  // clang-format on
+  ASSERT(IsSizeAcceptable(width, height));
+  Image* result = new Image(width, height, bpp, Fill::kPaddingOnly);
+  int in_bytes = image->bpp_ / 8, out_bytes = bpp / 8;
+  for (int y = 0; y < height; ++y) {
+    int sy = static_cast<int>(static_cast<int64_t>(y) * image->height_ / height);
+    const unsigned char* src = image->data_ + static_cast<size_t>(sy) * image->internal_width_ * in_bytes;
+    unsigned char* dst = result->data_ + static_cast<size_t>(y) * result->internal_width_ * out_bytes;
+    for (int x = 0; x < width; ++x) {
+      int sx = static_cast<int>(static_cast<int64_t>(x) * image->width_ / width);
+      WriteRgba(dst + x * out_bytes, bpp, ReadRgba(src + sx * in_bytes, image->bpp_));
+    }
+  }
+  result->RepeatEdges();
+  // Pixels that became transparent get a neighbourly colour. An alpha-only
+  // result has no colour to smooth.
+  if (image->bpp_ == 24 && (bpp == 16 || bpp == 32)) result->SmoothTransparentColors();
+  return result;
+}
+
+namespace {
+
+bool IsZero(const unsigned char* bytes, size_t size) {
+  unsigned char any = 0;
+  for (size_t i = 0; i < size; ++i) any |= bytes[i];
+  return any == 0;
+}
+
+}  // namespace
+
+// Equivalent to summing the 3 x 3 block of every transparent pixel in row
+// order, changes included: per-column sums over the three rows are kept up to
+// date as pixels change, so each pixel costs three additions per channel.
+// A row that is zero between zero rows (like most padding) stays as it is.
+void Image::SmoothTransparentColors() {
+  ASSERT(bpp_ == 16 || bpp_ == 32);
+  const int pixel = bpp_ / 8, colours = pixel - 1;
+  const int w = internal_width_, h = internal_height_;
+  const size_t stride = static_cast<size_t>(w) * pixel;
+  auto row = [&](int y) { return data_ + static_cast<size_t>((y + h) % h) * stride; };
+  std::vector<bool> zero(h);
+  for (int y = 0; y < h; ++y) zero[y] = IsZero(row(y), stride);
+  std::vector<int> sums(static_cast<size_t>(w) * colours);
+  for (int y = 0; y < h; ++y) {
+    if (zero[y] && zero[(y + h - 1) % h] && zero[(y + 1) % h]) continue;
+    unsigned char* line = row(y);
+    bool any = false;
+    for (int x = 0; x < w && !any; ++x) any = line[x * pixel + colours] == 0;
+    if (!any) continue;
+    const unsigned char *above = row(y - 1), *below = row(y + 1);
+    for (size_t i = 0, x = 0; x < static_cast<size_t>(w); ++x)
+      for (int c = 0; c < colours; ++c, ++i)
+        sums[i] = above[x * pixel + c] + line[x * pixel + c] + below[x * pixel + c];
+    for (int x = 0; x < w; ++x) {
+      unsigned char* p = line + x * pixel;
+      if (p[colours] != 0) continue;
+      const int* left = &sums[((x + w - 1) % w) * colours];
+      const int* middle = &sums[x * colours];
+      const int* right = &sums[((x + 1) % w) * colours];
+      for (int c = 0; c < colours; ++c) {
+        int mean = (left[c] + middle[c] + right[c]) / 9;
+        sums[x * colours + c] += mean - p[c];
+        p[c] = static_cast<unsigned char>(mean);
+      }
+    }
+    zero[y] = IsZero(line, stride);
+  }
+}

@@ -1,0 +1,55 @@
+#include "Tarn/TextFrame.h"
+
+#include "Tarn/Base.h"
+#include "Tarn/Font.h"
+#include "Tarn/System.h"
+#include "Tarn/TarnWindow.h"
+
+GuiTextStyle gGuiTextStyle(Color(0, 0, 0, 1), 0.025f, nullptr, 0);
+
+GuiTextStyle::GuiTextStyle() : GuiTextStyle(gGuiTextStyle) {}
+GuiTextStyle::GuiTextStyle(const Color& color)
+    : GuiTextStyle(color, gGuiTextStyle.size, gGuiTextStyle.font, gGuiTextStyle.flags) {}
+GuiTextStyle::GuiTextStyle(const Color& color, float size)
+    : GuiTextStyle(color, size, gGuiTextStyle.font, gGuiTextStyle.flags) {}
+GuiTextStyle::GuiTextStyle(const Color& color, float size, const Font* font)
+    : GuiTextStyle(color, size, font, gGuiTextStyle.flags) {}
+
+void InitDefaultFrameStyle(const Font* font) {
+  gGuiTextStyle = GuiTextStyle(Color(0, 0, 0, 1), 0.025f, font, 0);
+}
+
+TextFrame::TextFrame(const std::string& text, const GuiTextStyle& style)
+    : text_(text), style_(style) {
+  ASSERT(style.font != 0);
+}
+
+TextFrame::~TextFrame() {
+  if (renderer_) TextRenderer::FreeRef(renderer_);
+}
+
+void TextFrame::SetText(const std::string& text) {
+  if (text == text_) return;
+  text_ = text;
+  DirtySize();
+}
+
+void TextFrame::SetTextSize(float size) {
+  style_.size = size;
+  DirtySize();
+}
+
+int TextFrame::GetFontPixelHeight(float size) { return (int)(window()->GetHeight() * size); }
+
+void TextFrame::RecomputeSize(int rec_width, int rec_height) {
+  // Acquire before releasing, so that an unchanged style keeps its sheet.
+  TextRenderer* renderer = style_.font->AddRef(GetFontPixelHeight(style_.size), style_.flags);
+  if (renderer_) TextRenderer::FreeRef(renderer_);
+  renderer_ = renderer;
+  width_ = renderer_->GetTextWidth(text_, true, true);
+  height_ = renderer_->GetAscent() + renderer_->GetDescent() + 1;
+}
+
+void TextFrame::Render() const {
+  if (renderer_ && !text_.empty()) renderer_->Print(x_, y_, text_, style_.color);
+}

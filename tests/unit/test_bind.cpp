@@ -1,0 +1,207 @@
+// The binding layer: constructors, methods, strict overload resolution, holders.
+#include <gtest/gtest.h>
+
+#include <lua.hpp>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fendle/bind/Bind.h"
+
+namespace {
+
+struct Counter {
+  int value = 0;
+  std::string label;
+};
+
+std::vector<std::string> gEvents;
+
+int w_Counter_new(lua_State* L) {
+  auto* c = new Counter;
+  c->value = static_cast<int>(lua_tointeger(L, 1));
+  bind::PushOwned(L, "Counter", c, [](Counter* p) {
+    gEvents.push_back("released " + std::to_string(p->value));
+    delete p;
+  });
+  return 1;
+}
+int w_Counter_newLabelled(lua_State* L) {
+  auto* c = new Counter;
+  c->label = bind::String(L, 1);
+  bind::PushOwned(L, "Counter", c);
+  return 1;
+}
+int w_Counter_addInt(lua_State* L) {
+  bind::Self<Counter>(L)->value += static_cast<int>(lua_tointeger(L, 2));
+  return 0;
+}
+int w_Counter_addLabel(lua_State* L) {
+  bind::Self<Counter>(L)->label += bind::String(L, 2);
+  return 0;
+}
+int w_Counter_get(lua_State* L) {
+  lua_pushinteger(L, bind::Self<Counter>(L)->value);
+  return 1;
+}
+int w_Counter_label(lua_State* L) {
+  std::string s = bind::Self<Counter>(L)->label;
+  lua_pushlstring(L, s.data(), s.size());
+  return 1;
+}
+int w_Counter_tostring(lua_State* L) {
+  lua_pushfstring(L, "Counter(%d)", bind::Self<Counter>(L)->value);
+  return 1;
+}
+
+Counter gShared{42, "shared"};
+int w_SharedCounter(lua_State* L) {
+  bind::PushRef(L, "Counter", &gShared);
+  return 1;
+}
+int w_Flag(lua_State* L) {
+  lua_pushstring(L, lua_toboolean(L, 1) ? "yes" : "no");
+  return 1;
+}
+int w_Sum(lua_State* L) {
+  lua_pushnumber(L, lua_tonumber(L, 1) + (lua_isnoneornil(L, 2) ? 0 : lua_tonumber(L, 2)));
+  return 1;
+}
+int w_Value(lua_State* L) {
+  lua_pushinteger(L, bind::Object<Counter>(L, 1)->value);
+  return 1;
+}
+
+const bind::Entry kConstructors[] = {
+    {"Counter", w_Counter_new, "int"}, {"Counter", w_Counter_newLabelled, "string"}, {nullptr}};
+const bind::Entry kMethods[] = {{"Add", w_Counter_addInt, "int"},
+                                {"Add", w_Counter_addLabel, "string"},
+                                {"Get", w_Counter_get, "", "int"},
+                                {"Label", w_Counter_label, "", "string"},
+                                {nullptr}};
+const bind::Entry kFunctions[] = {{"SharedCounter", w_SharedCounter, "", "Counter"},
+                                  {"Flag", w_Flag, "bool", "string"},
+                                  {"Sum", w_Sum, "number, number?", "number"},
+                                  {"Value", w_Value, "Counter", "int"},
+                                  {nullptr}};
+
+// A shared-count holder in the manner of the deferred-kill holders: copies share
+// one count, and the last one to go hands the object to a kill list.
+struct SharedHolder {
+  Counter* object;
+  int* count;
+  std::vector<Counter*>* killed;
+  SharedHolder(Counter* o, std::vector<Counter*>* k) : object(o), count(new int(1)), killed(k) {}
+  SharedHolder(const SharedHolder& o) : object(o.object), count(o.count), killed(o.killed) {
+    ++*count;
+  }
+  SharedHolder& operator=(const SharedHolder&) = delete;
+  ~SharedHolder() {
+    if (--*count == 0) {
+      killed->push_back(object);
+      delete count;
+    }
+  }
+};
+Counter* get_pointer(const SharedHolder& h) {
+  return h.object;
+}
+
+class BindTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gEvents.clear();
+    L = luaL_newstate();
+    luaL_openlibs(L);
+    bind::RegisterClass(L, {"Counter", kConstructors, kMethods, w_Counter_tostring});
+    bind::RegisterFunctions(L, kFunctions);
+  }
+  void TearDown() override {
+    if (L) lua_close(L);
+  }
+  // Runs the chunk; returns its first result as a string, or the error text.
+  std::string Run(const std::string& chunk) {
+    lua_settop(L, 0);
+    if (luaL_loadstring(L, chunk.c_str()) != 0 || lua_pcall(L, 0, 1, 0) != 0)
+      return "error: " + std::string(lua_tostring(L, -1));
+    const char* s = lua_tostring(L, -1);
+    return s ? s : "nil";
+  }
+  lua_State* L = nullptr;
+};
+
+TEST_F(BindTest, ConstructorsMethodsAndOverloads) {
+  EXPECT_EQ(Run("local c = Counter(3); c:Add(4); return c:Get()"), "7");
+  EXPECT_EQ(Run("local c = Counter('a'); c:Add('b'); return c:Label()"), "ab");
+  EXPECT_EQ(Run("return tostring(Counter(5))"), "Counter(5)");
+  EXPECT_EQ(Run("return Value(Counter(9))"), "9");
+  EXPECT_EQ(Run("return Sum(1)"), "1");
+  EXPECT_EQ(Run("return Sum(1, 2)"), "3");
+  EXPECT_EQ(Run("return Flag(false)"), "no");
+}
+
+TEST_F(BindTest, StrictTypesRaiseOneErrorListingCandidates) {
+  const std::string add =
+      "error: No matching overload found, candidates:\n"
+      "void Add(Counter&, int)\n"
+      "void Add(Counter&, string)";
+  struct {
+    const char* chunk;
+    std::string error;
+  } cases[] = {
+      {"Counter(1):Add(true)", add},
+      {"Counter(1):Add()", add},
+      {"Counter(1):Add(1, 2)", add},
+      {"Counter(1).Add({}, 1)", add},  // called with '.' and a wrong receiver
+      {"Flag(1)", "error: No matching overload found, candidates:\nstring Flag(bool)"},
+      {"Flag(nil)", "error: No matching overload found, candidates:\nstring Flag(bool)"},
+      {"Sum('1')", "error: No matching overload found, candidates:\nnumber Sum(number, number?)"},
+      {"Value({})", "error: No matching overload found, candidates:\nint Value(Counter)"},
+      {"Counter()",
+       "error: No matching overload found, candidates:\nCounter(int)\nCounter(string)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Run(c.chunk), c.error) << c.chunk;
+  // A string parameter refuses numbers although Lua could convert them.
+  EXPECT_EQ(Run("local c = Counter('x'); c:Add(1); return c:Label()"), "x");
+}
+
+TEST_F(BindTest, OwningHolderReleasesOnCollection) {
+  EXPECT_EQ(Run("local c = Counter(11); c = nil; collectgarbage(); return 'ok'"), "ok");
+  EXPECT_EQ(gEvents, std::vector<std::string>{"released 11"});
+  Run("keep = Counter(12)");
+  lua_close(L);
+  L = nullptr;
+  EXPECT_EQ(gEvents, (std::vector<std::string>{"released 11", "released 12"}));
+}
+
+TEST_F(BindTest, NonOwningHolderLeavesObjectAlive) {
+  EXPECT_EQ(Run("local c = SharedCounter(); c:Add(1); c = nil; collectgarbage();"
+                "return SharedCounter():Get()"),
+            "43");
+  lua_close(L);
+  L = nullptr;
+  EXPECT_EQ(gShared.label, "shared");
+  EXPECT_TRUE(gEvents.empty());
+}
+
+TEST_F(BindTest, SharedCountHolderHandsObjectOverWhenLastCopyGoes) {
+  std::vector<Counter*> killed;
+  Counter object{5, ""};
+  {
+    SharedHolder held(&object, &killed);
+    bind::PushHolder(L, "Counter", held);
+    lua_setglobal(L, "a");
+    bind::PushHolder(L, "Counter", held);
+    lua_setglobal(L, "b");
+  }
+  EXPECT_TRUE(killed.empty());
+  EXPECT_EQ(Run("a:Add(1); return b:Get()"), "6");
+  Run("a = nil; collectgarbage()");
+  EXPECT_TRUE(killed.empty());
+  Run("b = nil; collectgarbage()");
+  ASSERT_EQ(killed.size(), 1u);
+  EXPECT_EQ(killed[0], &object);
+}
+
+}  // namespace
