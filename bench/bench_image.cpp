@@ -7,9 +7,9 @@
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 
+#include <jpeglib.h>
 #include <png.h>
 #include <cstdio>
-#include <jpeglib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -30,6 +30,7 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 constexpr int kWidth = 800, kHeight = 600;
+constexpr size_t kFailed = ~size_t{0};
 
 // A photo-like picture: gradients, rings and a little noise.
 Bytes Picture(int channels) {
@@ -166,15 +167,16 @@ size_t BareLibjpeg(const Bytes& file) {
 
 size_t Stb(const Bytes& file) {
   int w, h, n;
-  uint8_t* pixels = stbi_load_from_memory(file.data(), static_cast<int>(file.size()), &w, &h, &n, 0);
-  size_t probe = pixels ? pixels[w * h * n / 2] : 0;
+  uint8_t* pixels =
+      stbi_load_from_memory(file.data(), static_cast<int>(file.size()), &w, &h, &n, 0);
+  size_t probe = pixels ? pixels[w * h * n / 2] : kFailed;
   stbi_image_free(pixels);
   return probe;
 }
 
 size_t Ours(const Bytes& file) {
-  std::unique_ptr<Image> image(Image::Load(
-      InputStream(new MemoryInputStreamController(file.data(), static_cast<int>(file.size()), false))));
+  std::unique_ptr<Image> image(Image::Load(InputStream(
+      new MemoryInputStreamController(file.data(), static_cast<int>(file.size()), false))));
   return image ? image->GetData()[0] : 0;
 }
 
@@ -201,6 +203,10 @@ void Compare(const char* name, const Bytes& file, size_t (*reference)(const Byte
   }
   // Rounds alternate between the two, and each keeps its best, so that load
   // from elsewhere on the machine weighs on both alike.
+  if (reference(file) == kFailed) {
+    printf("%-10s reference decoder failed\n", name);
+    return;
+  }
   double ours = 1e9, theirs = 1e9;
   for (int round = 0; round < 7; ++round) {
     ours = std::min(ours, TimeOnce([&] { return Ours(file); }));
@@ -215,14 +221,16 @@ void Compare(const char* name, const Bytes& file, size_t (*reference)(const Byte
 // background index counts as transparent.
 void CheckSame(const char* name, const Bytes& file) {
   int w, h, n;
-  uint8_t* theirs = stbi_load_from_memory(file.data(), static_cast<int>(file.size()), &w, &h, &n, 0);
-  std::unique_ptr<Image> ours(Image::Load(
-      InputStream(new MemoryInputStreamController(file.data(), static_cast<int>(file.size()), false))));
+  uint8_t* theirs =
+      stbi_load_from_memory(file.data(), static_cast<int>(file.size()), &w, &h, &n, 0);
+  std::unique_ptr<Image> ours(Image::Load(InputStream(
+      new MemoryInputStreamController(file.data(), static_cast<int>(file.size()), false))));
   bool same = theirs && ours && ours->GetWidth() == w && ours->GetHeight() == h;
   int bytes = ours ? ours->GetBpp() / 8 : 0;
   for (int y = 0; same && y < h; ++y) {
     for (int x = 0; same && x < w; ++x) {
-      const uint8_t* p = ours->GetData() + (static_cast<size_t>(y) * ours->GetInternalWidth() + x) * bytes;
+      const uint8_t* p =
+          ours->GetData() + (static_cast<size_t>(y) * ours->GetInternalWidth() + x) * bytes;
       if (bytes == 4 && p[3] == 0) continue;
       for (int c = 0; c < std::min(n, bytes); ++c) same &= theirs[(y * w + x) * n + c] == p[c];
     }

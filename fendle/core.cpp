@@ -20,7 +20,6 @@
 #include "fendle/core_script.h"
 #include "fendle/core_texture.h"
 #include "fendle/debug.h"
-#include "fendle/debug_911_on.h"
 #include "fendle/LuaGL_common.h"
 #include "fendle/LuaGL_ext.h"
 #include "fendle/os.h"
@@ -45,9 +44,7 @@ void log_to_debugstring(const std::string& line) {
     printf("%s", line.c_str());
   else
     puts(line.c_str());
-  std::deque<std::string>& record = dbgrecord();
-  record.push_back(line);
-  if (record.size() > 10000) record.pop_front();
+  dbgrecordAppend(line);
 }
 
 void fatal(const std::string& message) {
@@ -198,6 +195,7 @@ void luainit(int argc, char** argv) {
   luaL_openlibs(L);
   luaopen_opengl(L);
   luaopen_opengl_ext(L);
+  lua_settop(L, 0);
   fendle_open_lualib(L);
   fendle_bind_script_interface(L);
   fendle_glutil_init(L);

@@ -3,6 +3,7 @@
 // that defer the deletion of script-owned engine objects to the frame's end.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "Tarn/Input.h"
@@ -31,21 +32,12 @@ struct DontKillMeBro_Killer : DontKillMeBro_KillerBase {
 template <class T>
 class DontKillMeBro {
  public:
-  explicit DontKillMeBro(T* object) : object_(object), count_(new int(1)) {}
-  DontKillMeBro(const DontKillMeBro& other) : object_(other.object_), count_(other.count_) {
-    ++*count_;
-  }
-  DontKillMeBro& operator=(const DontKillMeBro&) = delete;
-  ~DontKillMeBro() {
-    if (--*count_ > 0) return;
-    to_be_killed.push_back(new DontKillMeBro_Killer<T>(object_));
-    delete count_;
-  }
-  friend T* get_pointer(const DontKillMeBro& holder) { return holder.object_; }
+  explicit DontKillMeBro(T* object)
+      : object_(object, [](T* dying) { to_be_killed.push_back(new DontKillMeBro_Killer<T>(dying)); }) {}
+  friend T* get_pointer(const DontKillMeBro& holder) { return holder.object_.get(); }
 
  private:
-  T* object_;
-  int* count_;
+  std::shared_ptr<T> object_;
 };
 
 // A frame that takes itself out of `world` when it is deleted.

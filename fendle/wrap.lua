@@ -1,7 +1,8 @@
 -- The framework's start script. The host loads it when the game has no
 -- data/wrap.lua of its own, and calls the scripts only through the globals
 -- defined here: generic_wrap, wrap_init, de_fuckshit, UI_Loop, gcstep,
--- render, UI_Key and fuckshit.
+-- render, UI_Key and fuckshit. The game itself lives in data/main.lua and is
+-- written on the framework's modules in fendle/framework/.
 
 -- Every call from the host comes through here. An error gets the annotated
 -- stack appended, so the crash log shows where the script failed.
@@ -16,21 +17,90 @@ function generic_wrap(fn, ...)
   return unpack(results, 2)
 end
 
-fendle = {platform = nil, args = {}}
+fendle = {platform = nil, args = {}, words = {}}
 
--- Harmless defaults; the game replaces what it needs.
+-- Loads a framework module once; modules return their table.
+function fendle.module(name)
+  local loaded = fendle[name]
+  if loaded == nil then
+    loaded = dofile("fendle/framework/" .. name .. ".lua")
+    fendle[name] = loaded
+  end
+  return loaded
+end
+
+for _, name in ipairs({"clock", "handover", "screens", "draw", "text", "input"}) do
+  fendle.module(name)
+end
+
+-- Words after the program path: "autoplay" becomes words.autoplay = true,
+-- "frames=300" becomes words.frames = "300". Flags ("--...") were taken by the host.
+local function readWords(args)
+  local words = {}
+  for i = 2, #args do
+    local key, value = args[i]:match("^([%w_]+)=(.*)$")
+    if key then words[key] = value else words[args[i]] = true end
+  end
+  return words
+end
+
+-- A screenshot asked for during a frame is taken at the end of the next
+-- drawing, when the picture is complete.
+local pending_shots = {}
+function fendle.screenshot(path, done)
+  pending_shots[#pending_shots + 1] = {path = path, done = done}
+end
+
 function wrap_init(platform, ...)
   fendle.platform = platform
   fendle.args = {...}
+  fendle.words = readWords(fendle.args)
   if fendle.start then fendle.start() end
 end
-function de_fuckshit(token) if fendle.restore then fendle.restore(token) end end
-function UI_Loop(ms) if fendle.update then fendle.update(ms) end end
-function gcstep() collectgarbage("step") end
-function render() if fendle.draw then return fendle.draw() end end
-function UI_Key(name, char, kind) if fendle.key then fendle.key(name, char, kind) end end
-function fuckshit() if fendle.save then return fendle.save() end end
 
--- The game lives in data/main.lua.
-local game = loadfile("data/main.lua")
-if game then game() end
+function de_fuckshit(token)
+  local state = fendle.handover.decode(token)
+  if state and fendle.restore then fendle.restore(state) end
+end
+
+function UI_Loop(ms)
+  local dt = fendle.clock.tick(ms)
+  fendle.input.beginFrame()
+  if fendle.update then fendle.update(dt) end
+  fendle.screens.update(dt)
+  if fendle.late_update then fendle.late_update(dt) end
+  fendle.input.endFrame()
+end
+
+function gcstep() collectgarbage("step") end
+
+function render()
+  fendle.screens.draw()
+  if fendle.draw_over then fendle.draw_over() end
+  local shots = pending_shots
+  pending_shots = {}
+  for _, shot in ipairs(shots) do
+    local ok = ScreenshotTo(shot.path)
+    if shot.done then shot.done(ok, shot.path) end
+  end
+end
+
+function UI_Key(name, char, kind)
+  fendle.input.event(name, char, kind)
+  if fendle.key and fendle.key(name, char, kind) then return end
+  fendle.screens.key(name, char, kind)
+end
+
+function fuckshit()
+  if not fendle.save then return nil end
+  return fendle.handover.encode(fendle.save())
+end
+
+-- The game lives in data/main.lua; a game that is there but does not load is
+-- an error, not an empty game.
+local game, problem = loadfile("data/main.lua")
+if game then
+  game()
+elseif not problem:find("cannot open", 1, true) then
+  error(problem, 0)
+end

@@ -31,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int x = 0; x < image->GetInternalWidth(); x += 7) sum += image->GetPixel(x, y);
   if (image->GetWidth() * image->GetHeight() <= 4096) {
     for (int bpp : {8, 16, 24, 32})
-      std::unique_ptr<Image>(Image::AdjustedImage(image.get(), image->GetHeight(), image->GetWidth(), bpp));
+      std::unique_ptr<Image>(
+          Image::AdjustedImage(image.get(), image->GetHeight(), image->GetWidth(), bpp));
     stream.SkipAhead(-stream.GetPosition());
     std::unique_ptr<Image>(Image::Load(stream, Color(sum & 1, 0, 1), 40));
   }

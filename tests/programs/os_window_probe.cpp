@@ -25,7 +25,7 @@ void PrintContext(OsWindowData* window) {
   Os::GetWindowSize(window, &w, &h);
   printf("gl %s depth %d stencil %d double %d glew %d\n",
          reinterpret_cast<const char*>(glGetString(GL_VERSION)), depth, stencil, double_buffered,
-         glBegin != nullptr);
+         glGenFramebuffers != nullptr);
   printf("window at %d %d size %d %d\n", x, y, w, h);
   printf("refresh %d\nmodes", Os::GetRefreshRate());
   for (const auto& mode : Os::GetFullScreenModes()) printf(" %dx%d", mode.first, mode.second);

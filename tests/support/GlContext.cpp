@@ -21,7 +21,9 @@ GlContext::GlContext(int width, int height) : impl_(new Impl) {
   impl_->context = SDL_GL_CreateContext(impl_->window);
   if (!impl_->context) return;
   glewExperimental = GL_TRUE;
-  ok_ = glewInit() == GLEW_OK;
+  // GLEW may report a missing GLX display although every entry point loaded.
+  GLenum status = glewInit();
+  ok_ = status == GLEW_OK || status == GLEW_ERROR_NO_GLX_DISPLAY;
   glGetError();  // GLEW may leave an error behind
   glViewport(0, 0, width, height);
 }

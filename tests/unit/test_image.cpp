@@ -17,9 +17,8 @@
 
 namespace {
 
-const unsigned char kColours[8][3] = {{255, 0, 0},   {0, 255, 0},   {0, 0, 255},
-                                      {255, 255, 255}, {0, 0, 0},   {255, 255, 0},
-                                      {0, 255, 255}, {255, 0, 255}};
+const unsigned char kColours[8][3] = {{255, 0, 0}, {0, 255, 0},   {0, 0, 255},   {255, 255, 255},
+                                      {0, 0, 0},   {255, 255, 0}, {0, 255, 255}, {255, 0, 255}};
 
 enum Channels { kRgb, kGrey, kFiveBits, kLossy };
 enum Alpha { kOpaque, kHalfOnOdd, kKeyed };
@@ -27,7 +26,7 @@ enum Alpha { kOpaque, kHalfOnOdd, kKeyed };
 struct Fixture {
   const char* file;
   int width, height, internal_width, internal_height, bpp;
-  int colours;           // n of the pattern
+  int colours;  // n of the pattern
   Channels channels;
   Alpha alpha;
   int transparent = -1;  // the index that is keyed out
@@ -131,11 +130,11 @@ const Fixture kFixtures[] = {
 };
 
 const char* const kBroken[] = {
-    "broken_truncated.png",  "broken_crc.png",          "broken_zero_width.png",
-    "broken_truncated.jpg",  "grey_8x8.jpg",            "broken_trailer_only.gif",
-    "broken_bad_code.gif",   "broken_short_data.gif",   "broken_rle8_delta.bmp",
-    "broken_truncated.bmp",  "broken_zero_width.bmp",   "broken_top_down.bmp",
-    "broken_huge.bmp",       "broken_16bit.tga",        "broken_truncated.tga",
+    "broken_truncated.png", "broken_crc.png",        "broken_zero_width.png",
+    "broken_truncated.jpg", "grey_8x8.jpg",          "broken_trailer_only.gif",
+    "broken_bad_code.gif",  "broken_short_data.gif", "broken_rle8_delta.bmp",
+    "broken_truncated.bmp", "broken_zero_width.bmp", "broken_top_down.bmp",
+    "broken_huge.bmp",      "broken_16bit.tga",      "broken_truncated.tga",
 };
 
 }  // namespace
@@ -245,8 +244,8 @@ TEST(Image, AdjustedImageConvertsLayouts) {
     int bpp;
     uint32_t first, second;
   } cases[] = {
-      {8, 0xFF, 0xFF},                     // alpha only
-      {16, 0xFF55, 0xFF3C},                // mean of the colours, alpha
+      {8, 0xFF, 0xFF},       // alpha only
+      {16, 0xFF55, 0xFF3C},  // mean of the colours, alpha
       {24, 0x0000FF, 0x5A3C1E},
       {32, 0xFF0000FFu, 0xFF5A3C1Eu},
   };
@@ -266,15 +265,15 @@ TEST(Image, AdjustedImageConvertsLayouts) {
             0x07FFFFFFu);
   const unsigned char la[] = {40, 9};
   Image l(la, 1, 1, 16);
-  EXPECT_EQ(std::unique_ptr<Image>(Image::AdjustedImage(&l, 1, 1, 24))->GetPixel(0, 0),
-            0x282828u);
+  EXPECT_EQ(std::unique_ptr<Image>(Image::AdjustedImage(&l, 1, 1, 24))->GetPixel(0, 0), 0x282828u);
 }
 
 TEST(Image, SmoothingUsesWrappedNeighbourhoodInRowOrder) {
   // 4 x 4 RGBA, all opaque grey 90 except two transparent pixels.
   Image image(4, 4, 32);
   unsigned char* data = image.GetData();
-  for (int i = 0; i < 16; ++i) data[i * 4] = data[i * 4 + 1] = data[i * 4 + 2] = 90, data[i * 4 + 3] = 255;
+  for (int i = 0; i < 16; ++i)
+    data[i * 4] = data[i * 4 + 1] = data[i * 4 + 2] = 90, data[i * 4 + 3] = 255;
   data[0 * 4 + 3] = 0;  // (0, 0): its neighbours wrap to column 3 and row 3
   data[1 * 4 + 3] = 0;  // (1, 0) follows and sees (0, 0) already smoothed
   data[0] = 0, data[4] = 0;
@@ -344,7 +343,8 @@ TEST(Image, ColourKeyedLoad) {
     for (int y = 0; y < 5; ++y) {
       for (int x = 0; x < 3; ++x) {
         int i = (x + 3 * y) % 8;
-        bool keyed = std::find(c.transparent.begin(), c.transparent.end(), i) != c.transparent.end();
+        bool keyed =
+            std::find(c.transparent.begin(), c.transparent.end(), i) != c.transparent.end();
         EXPECT_EQ(PixelAt(*image, x, y)[3], keyed ? 0 : 255) << x << "," << y;
       }
     }

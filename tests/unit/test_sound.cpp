@@ -159,6 +159,11 @@ TEST(SoundSource, StaleHandlesDoNotReachNewerSounds) {
     EXPECT_FALSE(once[1].IsStopped());
     manager.StopAllSources();
     EXPECT_EQ(manager.CountPlaying(), 0);
+    // Looping sounds are never taken over: with all voices looping nothing starts.
+    for (int i = 0; i < SoundManager::kMaxVoices; ++i) longer->Play(true, false);
+    EXPECT_TRUE(longer->Play(false, false).IsStopped());
+    EXPECT_EQ(manager.CountPlaying(), SoundManager::kMaxVoices);
+    manager.StopAllSources();
 
     // Deleting a sample ends its sounds first.
     SoundSource orphan = longer->Play(true, false);

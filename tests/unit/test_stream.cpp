@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -26,7 +27,9 @@ void WriteFile(const std::string& path, const std::vector<unsigned char>& bytes)
       .write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
-void FatalToStderr(const std::string& message) { fprintf(stderr, "%s\n", message.c_str()); }
+void FatalToStderr(const std::string& message) {
+  fprintf(stderr, "%s\n", message.c_str());
+}
 
 // Little-endian values of every type, followed by strings.
 const std::vector<unsigned char> kValues = {
@@ -84,7 +87,14 @@ TEST(InputStream, LookAheadReadsLeaveThePosition) {
   }
 }
 
+static int OpenDescriptors() {
+  int count = 0;
+  for (int fd = 0; fd < 1024; ++fd) count += fcntl(fd, F_GETFD) != -1;
+  return count;
+}
+
 TEST(InputStream, FileLookAheadAndSharedPosition) {
+  const int open_before = OpenDescriptors();
   TempDir dir;
   std::vector<unsigned char> bytes(20);
   for (int i = 0; i < 20; ++i) bytes[i] = static_cast<unsigned char>(i);
@@ -100,7 +110,9 @@ TEST(InputStream, FileLookAheadAndSharedPosition) {
   first = InputStream(dir / "missing");
   EXPECT_FALSE(first.IsValid());
   EXPECT_EQ(second->ReadChar(), 10);
-  delete second;
+  EXPECT_EQ(OpenDescriptors(), open_before + 1);
+  delete second;  // the last handle closes the file
+  EXPECT_EQ(OpenDescriptors(), open_before);
 }
 
 TEST(InputStream, MemoryEdges) {

@@ -48,6 +48,8 @@ class System {
   void Sleep(int milliseconds);
   float GetFrameRate() const { return fps_history_.GetFrameRate(); }
   int GetFrameCount() const { return frame_count_; }
+  // Milliseconds the last frame spent in the buffer swap.
+  int GetSwapTime() const { return swap_time_; }
 
   static void MessageBox(const std::string& title, const std::string& message);
   static void MessageBoxf(const std::string& title, const char* format, ...) TARN_PRINTF(2, 3);

@@ -171,17 +171,19 @@ bool FancyTextFrame::BreakLines(int rec_width, std::string* broken) const {
       }
       // Too wide: break at the last space, else hyphenate, else cut.
       if (space && space->pos > line_start) {
-        broken->append(text_, line_start, space->pos - line_start).append("\n");
+        broken->append(text_, line_start, space->pos - line_start);
         status = *space;
         while (ByteAt(text_, status.pos) == ' ') status.pos++;
-        more = status.pos < int(text_.size());
       } else if (hyphen && hyphen->pos > line_start) {
-        broken->append(text_, line_start, hyphen->pos - line_start).append("-\n");
+        broken->append(text_, line_start, hyphen->pos - line_start).append("-");
         status = *hyphen;
       } else {
         status = accepted.pos > line_start ? accepted : working;  // at least one character
-        broken->append(text_, line_start, status.pos - line_start).append("\n");
+        broken->append(text_, line_start, status.pos - line_start);
       }
+      // Where the text or its line ends anyway, a soft return would add an empty line.
+      more = status.pos < int(text_.size());
+      if (more && ByteAt(text_, status.pos) != '\n') broken->append("\n");
       break;
     }
   }

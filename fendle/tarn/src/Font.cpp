@@ -10,19 +10,22 @@
 
 // Font
 
-Font::Font(FontOutline* outline) : Font(outline, false) {}
-
 namespace {
 
-// Every Font alive, so that text markup can name one by address safely.
+// Every Font alive, so that text markup can name one by address safely. Never
+// destroyed: fonts may be deleted by exit-time handlers.
 std::set<const void*>& liveFonts() {
-  static std::set<const void*> fonts;
-  return fonts;
+  static auto* fonts = new std::set<const void*>;
+  return *fonts;
 }
 
 }  // namespace
 
-bool Font::IsLive(const void* address) { return liveFonts().count(address) > 0; }
+Font::Font(FontOutline* outline) : Font(outline, false) {}
+
+bool Font::IsLive(const void* address) {
+  return liveFonts().count(address) > 0;
+}
 
 Font::Font(FontOutline* outline, bool owns_outline)
     : outline_(outline), owns_outline_(owns_outline) {

@@ -174,8 +174,7 @@ FontBitmap* FontOutline::BuildBitmap(int size, unsigned int flags) const {
     FontBitmap* bitmap = new FontBitmap(glyphs, max_side);
     if (bitmap->IsValid() || pixel_size <= 1) {
       ASSERT(bitmap->IsValid());
-      if (pixel_size != size)
-        LOG("Text size %d reduced to %d to fit a texture", size, pixel_size);
+      if (pixel_size < size) LOG("Text size %d reduced to %d to fit a texture", size, pixel_size);
       return bitmap;
     }
     delete bitmap;

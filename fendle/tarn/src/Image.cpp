@@ -11,12 +11,14 @@
 
 namespace {
 
-unsigned char* AllocatePixels(int width, int height, int bpp, bool zeroed) {
-  size_t size = static_cast<size_t>(width) * height * (bpp / 8);
+size_t PixelBytes(int width, int height, int bpp) {
+  return static_cast<size_t>(width) * height * (bpp / 8);
+}
+
+unsigned char* AllocatePixels(size_t size, bool zeroed) {
   void* memory = zeroed ? calloc(size, 1) : malloc(size);
-  unsigned char* data = static_cast<unsigned char*>(memory);
-  if (!data) FatalErrorf("Out of memory for a %d x %d image.", width, height);
-  return data;
+  if (!memory) FatalErrorf("Out of memory for an image of %zu bytes.", size);
+  return static_cast<unsigned char*>(memory);
 }
 
 }  // namespace
@@ -39,7 +41,7 @@ Image::Image(int width, int height, int bpp)
   ASSERT(bpp_ > 0 && bpp_ <= 32 && bpp%8 == 0);
   // clang-format on
   ASSERT(width >= 0 && height >= 0 && IsSizeAcceptable(internal_width_, internal_height_));
-  data_ = AllocatePixels(internal_width_, internal_height_, bpp_, true);
+  data_ = AllocatePixels(PixelBytes(internal_width_, internal_height_, bpp_), true);
 }
 
 Image::Image(int width, int height, int bpp, Fill)
@@ -52,14 +54,16 @@ Image::Image(int width, int height, int bpp, Fill)
   ASSERT(bpp_ > 0 && bpp_ <= 32 && bpp%8 == 0);
   // clang-format on
   ASSERT(IsSizeAcceptable(width, height));
-  data_ = AllocatePixels(internal_width_, internal_height_, bpp_, false);
+  data_ = AllocatePixels(PixelBytes(internal_width_, internal_height_, bpp_), false);
   const size_t pixel = bpp_ / 8, stride = internal_width_ * pixel, row = width_ * pixel;
   if (row < stride)
     for (int y = 0; y < height_; ++y) memset(data_ + y * stride + row, 0, stride - row);
   memset(data_ + height_ * stride, 0, (internal_height_ - height_) * stride);
 }
 
-Image::~Image() { free(data_); }
+Image::~Image() {
+  free(data_);
+}
 
 void Image::RepeatEdges() {
   size_t pixel = bpp_ / 8;
@@ -151,8 +155,7 @@ Image* Image::Load(InputStream stream) {
 Image* Image::Load(InputStream stream, const Color& bg_color, int bg_tolerance) {
   std::unique_ptr<Image> loaded(Load(stream));
   if (!loaded) return nullptr;
-  Image* result =
-      AdjustedImage(loaded.get(), loaded->GetWidth(), loaded->GetHeight(), 32);
+  Image* result = AdjustedImage(loaded.get(), loaded->GetWidth(), loaded->GetHeight(), 32);
   const int key[3] = {static_cast<int>(bg_color.r * 255), static_cast<int>(bg_color.g * 255),
                       static_cast<int>(bg_color.b * 255)};
   for (int y = 0; y < result->height_; ++y) {
@@ -179,38 +182,47 @@ struct Rgba {
 
 Rgba ReadRgba(const unsigned char* p, int bpp) {
   switch (bpp) {
-    case 8: return {255, 255, 255, p[0]};
-    case 16: return {p[0], p[0], p[0], p[1]};
-    case 24: return {p[0], p[1], p[2], 255};
-    default: return {p[0], p[1], p[2], p[3]};
+    case 8:
+      return {255, 255, 255, p[0]};
+    case 16:
+      return {p[0], p[0], p[0], p[1]};
+    case 24:
+      return {p[0], p[1], p[2], 255};
+    default:
+      return {p[0], p[1], p[2], p[3]};
   }
 }
 
 void WriteRgba(unsigned char* p, int bpp, Rgba c) {
   switch (bpp) {
-    case 8: p[0] = c.a; break;
+    case 8:
+      p[0] = c.a;
+      break;
     case 16:
       p[0] = static_cast<unsigned char>((c.r + c.g + c.b) / 3);
       p[1] = c.a;
       break;
-    case 24: p[0] = c.r, p[1] = c.g, p[2] = c.b; break;
-    default: p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = c.a; break;
+    case 24:
+      p[0] = c.r, p[1] = c.g, p[2] = c.b;
+      break;
+    default:
+      p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = c.a;
+      break;
   }
 }
 
 }  // namespace
 
 Image* Image::AdjustedImage(const Image* image, int width, int height, int bpp) {
-  // clang-format off
-  ASSERT(bpp > 0 && bpp <= 32 && bpp%8 == 0);
-  // clang-format on
   ASSERT(IsSizeAcceptable(width, height));
   Image* result = new Image(width, height, bpp, Fill::kPaddingOnly);
   int in_bytes = image->bpp_ / 8, out_bytes = bpp / 8;
   for (int y = 0; y < height; ++y) {
     int sy = static_cast<int>(static_cast<int64_t>(y) * image->height_ / height);
-    const unsigned char* src = image->data_ + static_cast<size_t>(sy) * image->internal_width_ * in_bytes;
-    unsigned char* dst = result->data_ + static_cast<size_t>(y) * result->internal_width_ * out_bytes;
+    const unsigned char* src =
+        image->data_ + static_cast<size_t>(sy) * image->internal_width_ * in_bytes;
+    unsigned char* dst =
+        result->data_ + static_cast<size_t>(y) * result->internal_width_ * out_bytes;
     for (int x = 0; x < width; ++x) {
       int sx = static_cast<int>(static_cast<int64_t>(x) * image->width_ / width);
       WriteRgba(dst + x * out_bytes, bpp, ReadRgba(src + sx * in_bytes, image->bpp_));
@@ -234,9 +246,10 @@ bool IsZero(const unsigned char* bytes, size_t size) {
 }  // namespace
 
 // Equivalent to summing the 3 x 3 block of every transparent pixel in row
-// order, changes included: per-column sums over the three rows are kept up to
-// date as pixels change, so each pixel costs three additions per channel.
-// A row that is zero between zero rows (like most padding) stays as it is.
+// order, changes included. Along a run of transparent pixels the sums of
+// the three columns slide: each pixel adds one new column and takes its own
+// change into the middle one. A zero row between zero rows (like most
+// padding) stays as it is.
 void Image::SmoothTransparentColors() {
   ASSERT(bpp_ == 16 || bpp_ == 32);
   const int pixel = bpp_ / 8, colours = pixel - 1;
@@ -245,28 +258,36 @@ void Image::SmoothTransparentColors() {
   auto row = [&](int y) { return data_ + static_cast<size_t>((y + h) % h) * stride; };
   std::vector<bool> zero(h);
   for (int y = 0; y < h; ++y) zero[y] = IsZero(row(y), stride);
-  std::vector<int> sums(static_cast<size_t>(w) * colours);
   for (int y = 0; y < h; ++y) {
     if (zero[y] && zero[(y + h - 1) % h] && zero[(y + 1) % h]) continue;
     unsigned char* line = row(y);
-    bool any = false;
-    for (int x = 0; x < w && !any; ++x) any = line[x * pixel + colours] == 0;
-    if (!any) continue;
     const unsigned char *above = row(y - 1), *below = row(y + 1);
-    for (size_t i = 0, x = 0; x < static_cast<size_t>(w); ++x)
-      for (int c = 0; c < colours; ++c, ++i)
-        sums[i] = above[x * pixel + c] + line[x * pixel + c] + below[x * pixel + c];
+    auto column = [&](int x, int* sums) {
+      const size_t at = static_cast<size_t>((x + w) % w) * pixel;
+      for (int c = 0; c < colours; ++c) sums[c] = above[at + c] + line[at + c] + below[at + c];
+    };
+    int left[3], middle[3], right[3];
+    bool sliding = false;
     for (int x = 0; x < w; ++x) {
       unsigned char* p = line + x * pixel;
-      if (p[colours] != 0) continue;
-      const int* left = &sums[((x + w - 1) % w) * colours];
-      const int* middle = &sums[x * colours];
-      const int* right = &sums[((x + 1) % w) * colours];
+      if (p[colours] != 0) {
+        sliding = false;
+        continue;
+      }
+      if (sliding) {
+        memcpy(left, middle, sizeof(left));
+        memcpy(middle, right, sizeof(middle));
+      } else {
+        column(x - 1, left);
+        column(x, middle);
+      }
+      column(x + 1, right);
       for (int c = 0; c < colours; ++c) {
         int mean = (left[c] + middle[c] + right[c]) / 9;
-        sums[x * colours + c] += mean - p[c];
+        middle[c] += mean - p[c];
         p[c] = static_cast<unsigned char>(mean);
       }
+      sliding = true;
     }
     zero[y] = IsZero(line, stride);
   }

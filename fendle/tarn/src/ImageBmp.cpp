@@ -149,10 +149,19 @@ bool ReadHeader(ImageReader& in, BmpFormat* f, uint32_t* offset, uint32_t* heade
 
 bool IsSupported(const BmpFormat& f) {
   switch (f.bits) {
-    case 1: case 4: case 8: case 15: case 16: case 24: case 32: break;
-    default: return false;
+    case 1:
+    case 4:
+    case 8:
+    case 15:
+    case 16:
+    case 24:
+    case 32:
+      break;
+    default:
+      return false;
   }
-  if (f.width > kMaxBmpSize || f.height > kMaxBmpSize || !Image::IsSizeAcceptable(f.width, f.height))
+  if (f.width > kMaxBmpSize || f.height > kMaxBmpSize ||
+      !Image::IsSizeAcceptable(f.width, f.height))
     return false;
   return f.compression == kRgb || f.compression == kBitFields ||
          (f.compression == kRle8 && f.bits == 8) || (f.compression == kRle4 && f.bits == 4);
@@ -213,8 +222,9 @@ Image* Image::LoadBmp(InputStream stream) {
   // Run-length data may leave pixels unset: they stay zero.
   const bool rle = format->compression == kRle8 || format->compression == kRle4;
   const int bpp = format->bits == 32 ? 32 : 24;
-  std::unique_ptr<Image> image(rle ? new Image(format->width, format->height, bpp)
-                                   : new Image(format->width, format->height, bpp, Fill::kPaddingOnly));
+  std::unique_ptr<Image> image(
+      rle ? new Image(format->width, format->height, bpp)
+          : new Image(format->width, format->height, bpp, Fill::kPaddingOnly));
   Decoder decoder(*format, image.get());
   if (!(rle ? decoder.DecodeRle(in) : decoder.DecodeRows(in))) {
     LOG("BMP: pixel data is short or broken");

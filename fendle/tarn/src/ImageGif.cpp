@@ -200,7 +200,8 @@ Image* Image::LoadGif(InputStream stream) {
       int label = in.U8();
       std::vector<uint8_t> control;
       if (!SkipSubBlocks(in, &control)) break;
-      if (label == 0xF9 && control.size() >= 4 && (control[0] & 1)) palette.transparent = control[3];
+      if (label == 0xF9 && control.size() >= 4 && (control[0] & 1))
+        palette.transparent = control[3];
       continue;
     }
     if (block != ',') break;

@@ -18,12 +18,16 @@ constexpr int kMaxRun = 128;
 // blue[, alpha].
 void SwapRedAndBlue(uint8_t* pixels, int count, int bytes) {
   if (bytes == 4) {
-    for (int i = 0; i < count; ++i) {
-      uint32_t p;
-      memcpy(&p, pixels + 4 * i, 4);
-      p = (p & 0xFF00FF00u)  // little-endian: red is the low byte | (p >> 16 & 0xFFu) | (p & 0xFFu) << 16;
-      memcpy(pixels + 4 * i, &p, 4);
+    // Two pixels per little-endian word: red and blue are bytes 0 and 2.
+    int i = 0;
+    for (; i + 2 <= count; i += 2) {
+      uint64_t p;
+      memcpy(&p, pixels + 4 * i, 8);
+      p = (p & 0xFF00FF00FF00FF00u) | (p >> 16 & 0x000000FF000000FFu) |
+          (p & 0x000000FF000000FFu) << 16;
+      memcpy(pixels + 4 * i, &p, 8);
     }
+    if (i < count) std::swap(pixels[4 * i], pixels[4 * i + 2]);
   } else {
     for (int i = 0; i < count; ++i) std::swap(pixels[3 * i], pixels[3 * i + 2]);
   }
@@ -43,8 +47,7 @@ class PixelCursor {
   // Room left in the current row.
   int room() const { return image_->GetWidth() - x_; }
   uint8_t* at() const {
-    return image_->GetData() +
-           (static_cast<size_t>(y_) * image_->GetInternalWidth() + x_) * bytes_;
+    return image_->GetData() + (static_cast<size_t>(y_) * image_->GetInternalWidth() + x_) * bytes_;
   }
   void Advance(int count) {
     x_ += count;
@@ -107,7 +110,8 @@ Image* Image::LoadTga(InputStream stream) {
   }
   const int bytes = bpp / 8;
   const int64_t pixels = static_cast<int64_t>(width) * height;
-  const int64_t left = stream.GetLength() < 0 ? INT64_MAX : stream.GetLength() - stream.GetPosition();
+  const int64_t left =
+      stream.GetLength() < 0 ? INT64_MAX : stream.GetLength() - stream.GetPosition();
   const int64_t most = type == kRaw ? left / bytes : left / (1 + bytes) * kMaxRun;
   if (!IsSizeAcceptable(width, height) || pixels > most) {
     LOG("TGA: bad size %d x %d", width, height);

@@ -16,7 +16,9 @@ FileInputStreamController::~FileInputStreamController() {
   if (file_) fclose(file_);
 }
 
-int FileInputStreamController::GetPosition() const { return static_cast<int>(ftell(file_)); }
+int FileInputStreamController::GetPosition() const {
+  return static_cast<int>(ftell(file_));
+}
 
 int FileInputStreamController::GetLength() const {
   long position = ftell(file_);
@@ -26,7 +28,9 @@ int FileInputStreamController::GetLength() const {
   return static_cast<int>(length);
 }
 
-bool FileInputStreamController::SkipAhead(int bytes) { return fseek(file_, bytes, SEEK_CUR) == 0; }
+bool FileInputStreamController::SkipAhead(int bytes) {
+  return fseek(file_, bytes, SEEK_CUR) == 0;
+}
 
 int FileInputStreamController::ReadData(int element_size, int count, void* buffer) {
   if (element_size <= 0 || count <= 0) return 0;
@@ -105,7 +109,9 @@ InputStream& InputStream::operator=(const InputStream& other) {
   return *this;
 }
 
-InputStream::~InputStream() { Release(); }
+InputStream::~InputStream() {
+  Release();
+}
 
 void InputStream::Release() {
   if (--controller_->ref_count_ == 0) delete controller_;
@@ -141,13 +147,27 @@ T ReadValue(InputStream* stream, bool look_ahead, int offset, const char* type_n
 
 }  // namespace
 
-short InputStream::ReadShort() { return ReadValue<int16_t>(this, false, 0, "short"); }
-int InputStream::ReadInt() { return ReadValue<int32_t>(this, false, 0, "int"); }
-int64_t InputStream::ReadInt64() { return ReadValue<int64_t>(this, false, 0, "int64"); }
-float InputStream::ReadFloat() { return ReadValue<float>(this, false, 0, "float"); }
-double InputStream::ReadDouble() { return ReadValue<double>(this, false, 0, "double"); }
-char InputStream::ReadChar() { return ReadValue<char>(this, false, 0, "char"); }
-bool InputStream::ReadBool() { return ReadValue<uint8_t>(this, false, 0, "bool") != 0; }
+short InputStream::ReadShort() {
+  return ReadValue<int16_t>(this, false, 0, "short");
+}
+int InputStream::ReadInt() {
+  return ReadValue<int32_t>(this, false, 0, "int");
+}
+int64_t InputStream::ReadInt64() {
+  return ReadValue<int64_t>(this, false, 0, "int64");
+}
+float InputStream::ReadFloat() {
+  return ReadValue<float>(this, false, 0, "float");
+}
+double InputStream::ReadDouble() {
+  return ReadValue<double>(this, false, 0, "double");
+}
+char InputStream::ReadChar() {
+  return ReadValue<char>(this, false, 0, "char");
+}
+bool InputStream::ReadBool() {
+  return ReadValue<uint8_t>(this, false, 0, "bool") != 0;
+}
 
 short InputStream::LookAheadReadShort(int offset) {
   return ReadValue<int16_t>(this, true, offset, "short");

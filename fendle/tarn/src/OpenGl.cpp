@@ -11,19 +11,21 @@
 bool GlDataManager::context_live_ = false;
 int GlDataManager::max_texture_size_ = 2048;
 
+// The registries are never destroyed: objects may unregister from exit-time
+// handlers that run after function-local statics are gone.
 List<Texture*>& GlDataManager::textures() {
-  static List<Texture*> list;
-  return list;
+  static auto* list = new List<Texture*>;
+  return *list;
 }
 
 List<DisplayList*>& GlDataManager::display_lists() {
-  static List<DisplayList*> list;
-  return list;
+  static auto* list = new List<DisplayList*>;
+  return *list;
 }
 
 List<DisplayLists*>& GlDataManager::multi_display_lists() {
-  static List<DisplayLists*> list;
-  return list;
+  static auto* list = new List<DisplayLists*>;
+  return *list;
 }
 
 void GlDataManager::GlShutDownAll() {

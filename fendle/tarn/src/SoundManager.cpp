@@ -1,8 +1,6 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 
-#include <cmath>
-
 #include "Tarn/Base.h"
 #include "Tarn/Sound.h"
 
@@ -63,15 +61,16 @@ bool SoundManager::Init() {
   device_ = std::make_unique<Device>(Device{device, context});
   // Devices configured for fewer sources give what they have.
   voices_.clear();
-  for (int i = 0; i < kMaxVoices; ++i) {
+  ALenum error = AL_NO_ERROR;
+  alGetError();
+  while (static_cast<int>(voices_.size()) < kMaxVoices) {
     Voice voice;
-    alGetError();
     alGenSources(1, &voice.source);
-    if (alGetError() != AL_NO_ERROR) break;
+    if ((error = alGetError()) != AL_NO_ERROR) break;
     voices_.push_back(voice);
   }
   if (voices_.empty()) {
-    LOG("Sound driver initialization failed, result %d\n", alGetError());
+    LOG("Sound driver initialization failed, result %d\n", error);
     ShutDown();
     return false;
   }

@@ -1,5 +1,7 @@
 #include "Tarn/System.h"
 
+#include "Tarn/GuiTextStyle.h"
+
 #include <cstdlib>
 
 #include "Tarn/Font.h"
@@ -42,7 +44,6 @@ System::~System() {
   delete sound_manager_;
   delete window_;
   FreeTypeLibrary::ShutDown();
-  // TODO(frame style): ClearFrameStyle() once the frame style is in place.
   Os::ShutDown();
 }
 
@@ -51,7 +52,7 @@ void System::Init() {
   gSystem = new System();
   atexit(ShutDown);
   Input::InitDerivedKeys();
-  // TODO(frame style): InitDefaultFrameStyle(nullptr) once the frame style is in place.
+  InitDefaultFrameStyle(nullptr);
   SetLogFormatter(SystemLogFormatter, true);
   SetFatalErrorHandler(SystemFatalErrorHandler, true);
 }
@@ -63,7 +64,9 @@ void System::ShutDown() {
 
 int System::PaceFrame(int now) {
   const int frame_ms = refresh_rate_ != 0 ? 1000 / refresh_rate_ : 0;
-  const int target = old_time_ + swap_time_ + frame_ms;
+  // The previous frame's swap already lies between old_time_ and now: adding
+  // its time again would cost a whole refresh whenever the swap waits for one.
+  const int target = old_time_ + frame_ms;
   while (now < target) {
     Os::Sleep(target - now);
     now = Os::GetTime();
