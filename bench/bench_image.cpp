@@ -194,8 +194,11 @@ double TimeOnce(const std::function<size_t()>& decode) {
   return elapsed * 1000 / count;
 }
 
+const char* gOnly = nullptr;  // run only the cases whose name holds this
+
 void Compare(const char* name, const Bytes& file, size_t (*reference)(const Bytes&),
              const char* reference_name, double limit) {
+  if (gOnly && !strstr(name, gOnly)) return;
   if (!std::unique_ptr<Image>(Image::Load(InputStream(
           new MemoryInputStreamController(file.data(), static_cast<int>(file.size()), false))))) {
     printf("%-10s FAILED TO DECODE\n", name);
@@ -241,7 +244,8 @@ void CheckSame(const char* name, const Bytes& file) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc > 1) gOnly = argv[1];
   LogToFunction([](const std::string&) {}, false);
   Bytes rgb = Picture(3), rgba = Picture(4);
   Bytes png_rgb, png_rgba, jpg, bmp, tga_raw, tga_rle;

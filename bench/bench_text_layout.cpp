@@ -38,8 +38,8 @@ double Measure(Work work) {
 void MakeText(std::string* marked, std::string* plain) {
   const char* words[] = {"mist",  "over", "the",    "vale", "lanterns", "drift",
                          "along", "a",    "narrow", "road", "towards",  "morning"};
-  const char* groups[] = {"\1B\1", "\1/B\1", "\1I\1", "\1/I\1", "\1Cff8000\1", "\1C000000\1",
-                          "\1S1.5\1", "\1S1\1", "\1J0\1", "\1J0.5\1"};
+  const char* groups[] = {"\1B\1",       "\1/B\1",   "\1I\1",  "\1/I\1", "\1Cff8000\1",
+                          "\1C000000\1", "\1S1.5\1", "\1S1\1", "\1J0\1", "\1J0.5\1"};
   for (int i = 0; marked->size() < 10 * 1024; i++) {
     if (i % 5 == 4) *marked += groups[(i / 5) % 10];
     std::string word = words[(i * 7) % 12];
@@ -71,19 +71,25 @@ int main() {
   long total = 0;  // keeps the reference's work observable
   auto measure = [&] { total += renderer->GetTextWidth(plain, true, true); };
   auto lay_out = [&] { frame.RecomputeSize(kWrapWidth, 768); };
+  FancyTextFrame unwrapped(marked, false, 0, GuiTextStyle());
+  auto lay_out_unwrapped = [&] { unwrapped.RecomputeSize(kWrapWidth, 768); };
 
   measure();
   lay_out();
   const double reference = Measure(measure);
   const double ours = Measure(lay_out);
+  lay_out_unwrapped();
+  const double unwrapped_time = Measure(lay_out_unwrapped);
   printf("text: %zu bytes marked up, %zu plain; %zu lines, %d blocks at %d px\n", marked.size(),
          plain.size(), frame.GetLayout().size(), frame.GetNumChildren(), kWrapWidth);
   printf("measuring the plain text: %.1f us\n", reference * 1e6);
   printf("laying out the marked-up text: %.1f us\n", ours * 1e6);
+  printf("the same without wrapping (its own hard returns only): %.1f us\n", unwrapped_time * 1e6);
   printf("layout / measuring: %.2fx (target within 3x)\n", ours / reference);
 
   TextRenderer::FreeRef(renderer);
   frame.ClearChildren();
+  unwrapped.ClearChildren();
   delete font;
   System::ShutDown();
   return total > 0 ? 0 : 1;

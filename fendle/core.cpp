@@ -5,6 +5,7 @@
 #include <lua.hpp>
 
 #include <cstdio>
+#include <iterator>
 #include <ctime>
 
 #include "Tarn/FocusFrame.h"
@@ -53,10 +54,15 @@ void fatal(const std::string& message) {
   CHECK(0);
 }
 
-// Pushes generic_wrap and the named global, ready for the call's arguments.
-void pushWrapped(const char* function) {
-  lua_getglobal(L, "generic_wrap");
-  lua_getglobal(L, function);
+// The names of the scripts' globals, kept as Lua strings in the registry so
+// that the lookups at every call need not hash them again.
+const char* const kScriptGlobalNames[] = {"generic_wrap", "wrap_init", "de_fuckshit", "UI_Loop",
+                                          "gcstep",       "render",    "UI_Key",      "fuckshit"};
+int gScriptGlobalRefs[std::size(kScriptGlobalNames)];
+
+void pushGlobal(ScriptGlobal global) {
+  lua_rawgeti(L, LUA_REGISTRYINDEX, gScriptGlobalRefs[global]);
+  lua_gettable(L, LUA_GLOBALSINDEX);
 }
 
 // The check "0" with the Lua error on top of the stack logged before the end.
@@ -122,42 +128,65 @@ void killDeferred() {
   for (DontKillMeBro_KillerBase* killer : dying) delete killer;
 }
 
+// F12 reloads the scripts once per press: it must be up for a whole frame
+// before it reloads again.
+void reloadOnKey(int argc, char** argv, bool* latched) {
+  const Input::KeyState* f12 = input()->GetKeyState(kKeyF12);
+  if (!f12 || !f12->is_down_frame) {
+    *latched = false;
+    return;
+  }
+  if (*latched) return;
+  meltdown();
+  luashutdown();
+  luainit(argc, argv);
+  *latched = true;
+}
+
 void runFrames(int argc, char** argv) {
-  unsigned last = system()->GetTime();
+  int last = system()->GetTime();
   bool reload_latched = false;
   while (window()->IsCreated()) {
     system()->Think();
-    unsigned now = system()->GetTime();
-    {
-      PerfStack scope(0, 0, 0.5);
-      pushWrapped("UI_Loop");
-      lua_pushnumber(L, now - last);
-      if (lua_pcall(L, 2, 0, 0)) crash();
-    }
-    const Input::KeyState* f12 = input()->GetKeyState(kKeyF12);
-    if (f12 && f12->is_down_frame) {
-      if (!reload_latched) {
-        meltdown();
-        luashutdown();
-        luainit(argc, argv);
-        reload_latched = true;
-      }
-    } else {
-      reload_latched = false;
-    }
-    {
-      PerfStack scope(0, 0.5, 0);
-      pushWrapped("gcstep");
-      if (lua_pcall(L, 1, 0, 0)) crash();
-    }
-    killDeferred();
-    fendle_glutil_tick();
+    int now = system()->GetTime();
+    callScriptFrame(now - last);
+    reloadOnKey(argc, argv, &reload_latched);
+    finishScriptFrame();
     if (exiting) window()->Destroy();
     last = now;
   }
 }
 
 }  // namespace
+
+void internScriptGlobalNames() {
+  for (size_t i = 0; i < std::size(kScriptGlobalNames); ++i) {
+    lua_pushstring(L, kScriptGlobalNames[i]);
+    gScriptGlobalRefs[i] = luaL_ref(L, LUA_REGISTRYINDEX);
+  }
+}
+
+void pushWrapped(ScriptGlobal function) {
+  pushGlobal(kGenericWrap);
+  pushGlobal(function);
+}
+
+void callScriptFrame(int elapsed_ms) {
+  PerfStack scope(0, 0, 0.5);
+  pushWrapped(kUiLoop);
+  lua_pushnumber(L, elapsed_ms);
+  if (lua_pcall(L, 2, 0, 0)) crash();
+}
+
+void finishScriptFrame() {
+  {
+    PerfStack scope(0, 0.5, 0);
+    pushWrapped(kGcStep);
+    if (lua_pcall(L, 1, 0, 0)) crash();
+  }
+  killDeferred();
+  fendle_glutil_tick();
+}
 
 void fendle_init(const std::string& title, const std::string& font_file, int width, int height,
                  int argc, char** argv) {
@@ -193,6 +222,7 @@ void fendle_init(const std::string& title, const std::string& font_file, int wid
 void luainit(int argc, char** argv) {
   L = luaL_newstate();
   luaL_openlibs(L);
+  internScriptGlobalNames();
   luaopen_opengl(L);
   luaopen_opengl_ext(L);
   lua_settop(L, 0);
@@ -200,12 +230,12 @@ void luainit(int argc, char** argv) {
   fendle_bind_script_interface(L);
   fendle_glutil_init(L);
   adaptaload("wrap.lua");
-  pushWrapped("wrap_init");
+  pushWrapped(kWrapInit);
   lua_pushstring(L, game_platform);
   for (int i = 0; i < argc; ++i) lua_pushstring(L, argv[i]);
   callOrDie(argc + 1, 0);
   if (!last_preserved_token.empty()) {
-    pushWrapped("de_fuckshit");
+    pushWrapped(kDeFuckshit);
     lua_pushlstring(L, last_preserved_token.data(), last_preserved_token.size());
     callOrDie(1, 0);
   }
@@ -227,7 +257,7 @@ void luashutdown() {
 }
 
 void meltdown() {
-  pushWrapped("fuckshit");
+  pushWrapped(kFuckshit);
   callOrDie(0, 1);
   if (lua_isstring(L, -1)) {
     size_t length = 0;

@@ -22,6 +22,21 @@ extern std::string last_preserved_token;
 void fendle_init(const std::string& title, const std::string& font_file, int width, int height,
                  int argc, char** argv);
 
+// The scripts' globals that the host calls.
+enum ScriptGlobal {
+  kGenericWrap, kWrapInit, kDeFuckshit, kUiLoop, kGcStep, kRender, kUiKey, kFuckshit
+};
+// Prepares the fast lookups of those names in a new state `L`; luainit does it.
+void internScriptGlobalNames();
+// Pushes generic_wrap and the script function, both looked up now, ready for
+// the call's arguments.
+void pushWrapped(ScriptGlobal function);
+
+// One frame's script work around the reload check: UI_Loop with the elapsed
+// milliseconds; then gcstep, the deferred kills and the GL deletions.
+void callScriptFrame(int elapsed_ms);
+void finishScriptFrame();
+
 void luainit(int argc, char** argv);
 void luashutdown();
 void meltdown();

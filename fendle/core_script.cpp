@@ -91,8 +91,7 @@ std::string scriptNameOfKey(const TarnKey& key) {
 
 void Layer::Render() const {
   PerfStack scope(0.5, 0, 0);
-  lua_getglobal(L, "generic_wrap");
-  lua_getglobal(L, "render");
+  pushWrapped(kRender);
   if (lua_pcall(L, 1, 1, 0)) failFromScript();
   if (lua_isboolean(L, -1) && lua_toboolean(L, -1)) drawTestPattern();
   lua_pop(L, 1);
@@ -103,8 +102,7 @@ void KeyList::OnKeyEvent(const KeyEvent& event) {
   std::string name = scriptNameOfKey(key);
   char character = input()->GetAsciiValue(key);
   if (name.empty() && character == 0) return;
-  lua_getglobal(L, "generic_wrap");
-  lua_getglobal(L, "UI_Key");
+  pushWrapped(kUiKey);
   if (name.empty())
     lua_pushnil(L);
   else

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "Tarn/System.h"
+#include "fendle/core.h"
 #include "fendle/debug.h"
 #include "fendle/os.h"
 
@@ -16,7 +17,8 @@ std::deque<std::pair<const PerfStack*, PerfChunk>> pstack;
 std::vector<PerfChunk> chunks;
 float start = 0;
 
-float now() { return float(system()->GetTimeMicro()); }
+// While the bar is off its chunks are dropped unseen: skip the clock.
+float now() { return perfbar_enabled ? float(system()->GetTimeMicro()) : 0.f; }
 
 void logBroken() {
   LOG("Horribly broken perfstack! Something is very wrong. Oh dearie, dearie me.\n");

@@ -144,9 +144,9 @@ TEST_F(Game, AttractModeShowsTheTitleOverTheValley) {
 TEST_F(Game, KeysMoveThePlayerToItsFirstGlowfly) {
   Child game(command({}), options());
   startPlaying(game);
-  EXPECT_EQ(game.outputSoFar().find("score "), std::string::npos) << "scored without moving";
+  EXPECT_EQ(game.outputSoFar().find("] score "), std::string::npos) << "scored without moving";
   holdRight(900ms);
-  EXPECT_TRUE(game.waitForOutput("score 10\n", 5s)) << game.outputSoFar();
+  EXPECT_TRUE(game.waitForOutput("] score 10\n", 5s)) << game.outputSoFar();
   RunResult r = quit(game);
   EXPECT_TRUE(r.exited && r.status == 0) << r.out << r.err;
 }
@@ -198,6 +198,27 @@ TEST_F(Game, AScriptErrorEndsInAReportFiledUnderTheConfigFolder) {
   ASSERT_FALSE(about.empty());
   EXPECT_NE(readFile(about).find("game: mist_vale"), std::string::npos);
   EXPECT_NE(r.out.find("The crash report is in " + log), std::string::npos) << r.out;
+}
+
+TEST_F(Game, GameOverSavesTheBestScoreAndTheScreenshotKeySavesTheScreen) {
+  // A test copy whose player starts with 50 points and no lights left.
+  dir.edit("data/world.lua", "self.score, self.lives, self.hurt = 0, 3, 0",
+           "self.score, self.lives, self.hurt = 50, 0, 0");
+  Child game(command({}), options());
+  startPlaying(game);
+  ASSERT_TRUE(key({"key", "F2"}));
+  ASSERT_TRUE(game.waitForOutput("screenshot saved to " + dir / ".Mist Vale/MistVale-", 5s))
+      << game.outputSoFar();
+  EXPECT_EQ(readFile(dir / ".Mist Vale/best_score.txt"), "50\n");
+  RunResult r = quit(game);
+  EXPECT_TRUE(r.exited && r.status == 0) << r.out << r.err;
+  Picture shot(std::regex_replace(
+      r.out, std::regex("(?:.|\n)*screenshot saved to ([^\n]*)\n(?:.|\n)*"), "$1"));
+  ASSERT_TRUE(shot.loaded());
+  EXPECT_EQ(shot.width(), 1024);
+
+  RunResult again = run(command({"frames=20"}), options());
+  EXPECT_NE(again.out.find("best score 50"), std::string::npos) << again.out;
 }
 
 // Strength of one frequency in a stretch of the recording (Goertzel), relative

@@ -307,18 +307,25 @@ TEST(Image, SmoothingMatchesTheRuleOnRandomImages) {
   uint32_t state = 7;
   for (int bpp : {16, 32}) {
     for (int size : {4, 8, 16}) {
-      Image image(size + 3, size, bpp);
-      const int pixel = bpp / 8;
-      const size_t bytes = static_cast<size_t>(image.GetInternalWidth()) * size * pixel;
-      for (size_t i = 0; i < bytes; ++i) {
-        state = state * 1103515245 + 12345;
-        unsigned char v = static_cast<unsigned char>(state >> 16);
-        image.GetData()[i] = (i % pixel == static_cast<size_t>(pixel - 1) && v < 100) ? 0 : v;
+      // Noise everywhere, then noise that stops at a different column in
+      // each row (whole rows of zeros too), like an image in its padding.
+      for (bool zero_tails : {false, true}) {
+        Image image(size + 3, size, bpp);
+        const int pixel = bpp / 8, iw = image.GetInternalWidth();
+        const size_t bytes = static_cast<size_t>(iw) * size * pixel;
+        for (size_t i = 0; i < bytes; ++i) {
+          state = state * 1103515245 + 12345;
+          unsigned char v = static_cast<unsigned char>(state >> 16);
+          int x = static_cast<int>(i / pixel) % iw, y = static_cast<int>(i / pixel) / iw;
+          if (zero_tails && x >= (y * 5) % (iw + 2)) v = 0;
+          image.GetData()[i] = (i % pixel == static_cast<size_t>(pixel - 1) && v < 100) ? 0 : v;
+        }
+        std::vector<unsigned char> expected(image.GetData(), image.GetData() + bytes);
+        NaiveSmooth(expected.data(), iw, size, pixel);
+        image.SmoothTransparentColors();
+        EXPECT_EQ(memcmp(image.GetData(), expected.data(), bytes), 0)
+            << bpp << " " << size << " " << zero_tails;
       }
-      std::vector<unsigned char> expected(image.GetData(), image.GetData() + bytes);
-      NaiveSmooth(expected.data(), image.GetInternalWidth(), size, pixel);
-      image.SmoothTransparentColors();
-      EXPECT_EQ(memcmp(image.GetData(), expected.data(), bytes), 0) << bpp << " " << size;
     }
   }
 }

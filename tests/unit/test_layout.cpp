@@ -86,25 +86,23 @@ TEST(TableFrame, SizesColumnsAndRowsByCellKind) {
     std::vector<int> col_sizes, col_positions, row_sizes;
     int width, height;
   };
+  // clang-format off
   const std::vector<Case> cases = {
-      {"three equal shares of 100 carry on the last",
-       3, 1, 100, 20, 0,
+      {"three equal shares of 100 carry on the last", 3, 1, 100, 20, 0,
        {{0, 0, CS::EqualShare(), CS::EqualShare(), kHuge, kHuge, true, 33},
         {1, 0, CS::EqualShare(), CS::EqualShare(), kHuge, kHuge, true, 33},
         {2, 0, CS::EqualShare(), CS::EqualShare(), kHuge, kHuge, true, 34}},
        {33, 33, 34}, {0, 33, 66}, {20}, 100, 20},
-      {"fractions carry where the running sum crosses an integer",
-       2, 1, 101, 10, 0,
+      {"fractions carry where the running sum crosses an integer", 2, 1, 101, 10, 0,
        {{0, 0, CS::Fraction(0.25f), CS::EqualShare(), kHuge, kHuge, true, 25},
         {1, 0, CS::Fraction(0.75f), CS::EqualShare(), kHuge, kHuge, true, 76}},
        {25, 76}, {0, 25}, {10}, 101, 10},
-      {"the remaining cell fills what padding and fixed cells leave",
-       2, 1, 100, 10, 0.01f,  // 8 pixels of padding
+      {"the remaining cell fills what padding and fixed cells leave", 2, 1, 100, 10,
+       0.01f,  // 8 pixels of padding
        {{0, 0, CS::EqualShare(), CS::EqualShare(), 30, 10, false, 46},
         {1, 0, CS::Remaining(), CS::EqualShare(), kHuge, kHuge, true, 62}},
        {30, 62}, {0, 38}, {10}, 100, 10},
-      {"a matching cell is sized after the cell that fixes its column",
-       1, 2, 200, 100, 0,
+      {"a matching cell is sized after the cell that fixes its column", 1, 2, 200, 100, 0,
        {{0, 0, CS::Match(), CS::EqualShare(), kHuge, 10, true, 50},
         {0, 1, CS::EqualShare(), CS::EqualShare(), 50, 10, false, 200}},
        {50}, {0}, {10, 10}, 50, 20},
@@ -113,13 +111,13 @@ TEST(TableFrame, SizesColumnsAndRowsByCellKind) {
        {{0, 0, CS::RemainingLast(), CS::EqualShare(), 10, 10, false, 10},
         {1, 0, CS::Remaining(), CS::EqualShare(), kHuge, kHuge, true, 90}},
        {10, 90}, {0, 10}, {10}, 100, 10},
-      {"rows share the height the same way",
-       1, 3, 10, 100, 0,
+      {"rows share the height the same way", 1, 3, 10, 100, 0,
        {{0, 0, CS::EqualShare(), CS::EqualShare(), 10, kHuge, true, 10},
         {0, 1, CS::EqualShare(), CS::EqualShare(), 10, kHuge, true, 10},
         {0, 2, CS::EqualShare(), CS::EqualShare(), 10, kHuge, true, 10}},
        {10}, {0}, {33, 33, 34}, 10, 100},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TableFrame table(c.cols, c.rows, 0, 0);
@@ -283,6 +281,18 @@ TEST(MaxSizeFrame, ScrollKeepsItsRelativePlaceAndStaysInsideTheContent) {
   EXPECT_EQ(frame.GetMaxSizeFrame()->GetOffsetY(), -100);
 }
 
+TEST(MaxSizeFrame, APingFromInsideScrollsItIntoView) {
+  Box* target = new Box(10, 20);
+  auto* frame = new MaxHeightFrame(new PaddedFrame(target, 0, 600, 0, 400), 0.25f);  // 192 high
+  window()->AddFrame(frame, 0, 0, 0, 0, 0);
+  target->AddPing(new TarnFrame::RelativePing(target, 0, 0, 1, 1, false));
+  window()->Think(16);
+  EXPECT_EQ(frame->GetHeight(), 192);
+  EXPECT_EQ(frame->GetMaxSizeFrame()->GetOffsetY(), -(619 - 192 + 1));
+  EXPECT_EQ(target->GetY(), 192 - 20);
+  window()->ClearFrames();
+}
+
 TEST(SizeFrames, MinimumRecommendedAndExactSizes) {
   Box* box = new Box(100, 10);
   MinSizeFrame min(box, 0.5f, kSizeRecommended, 0.5f, 1.0f);  // 512 wide, as high as offered
@@ -323,6 +333,14 @@ TEST(PaddedFrame, PadsAndNeedsNoNewSizeForAShift) {
   layOut(&padded, 100, 100, 50, 50);
   EXPECT_EQ(box->rec_w_, 95);
   EXPECT_EQ(padded.GetWidth(), 15);
+
+  // Fractions of the smaller side of the window (768).
+  Box* scaled_box = new Box(10, 10);
+  ScalingPaddedFrame scaled(scaled_box, 0.01f, 0.02f, 0.03f, 0);
+  layOut(&scaled, 100, 100, 0, 0);
+  EXPECT_EQ(scaled_box->GetX(), 7);
+  EXPECT_EQ(scaled_box->GetY(), 15);
+  EXPECT_EQ(scaled.GetWidth(), 10 + 7 + 23);
 }
 
 }  // namespace

@@ -51,8 +51,8 @@ GuiTextStyle baseStyle() {
   return style;
 }
 
-std::unique_ptr<FancyTextFrame> layOut(const std::string& text, int width,
-                                       bool soft_returns = true, float justify = 0) {
+std::unique_ptr<FancyTextFrame> layOut(const std::string& text, int width, bool soft_returns = true,
+                                       float justify = 0) {
   auto frame = std::make_unique<FancyTextFrame>(text, soft_returns, justify, baseStyle());
   frame->UpdateSize(width, 1000);
   frame->SetPosition(0, 0, -kClip, -kClip, kClip, kClip);
@@ -114,7 +114,7 @@ TEST(FancyTextMarkup, ParsesCommandsIntoStyledBlocks) {
       {"\1B\1\1I\1x", 1, "x{B}{I}"},
       {"\1J1\1x", 1, "x"},
       {"\1B\1a\nb", 1, "a{B}\nb{B}"},  // a style lasts across lines
-      {"a\n", 0, "a\n"},                 // a last, empty line
+      {"a\n", 0, "a\n"},               // a last, empty line
       {"\1F" + hex(gOtherFont) + "\1x", 1, "x~"},
       // Markup errors leave the frame empty.
       {"\1CFF0000\1r", 2, ""},  // upper-case digits

@@ -63,8 +63,8 @@ class FancyTextFrame : public MultiParentFrame {
   using Line = std::vector<TextFrame*>;
 
   bool BreakLines(int rec_width, std::string* broken) const;
-  bool MakeBlocks(const std::string& broken, std::vector<Line>* lines,
-                  std::vector<float>* justifications) const;
+  bool MakeBlocks(const std::string& broken, std::vector<ParseStatus>* started,
+                  std::vector<Line>* lines, std::vector<float>* justifications) const;
   void LayOut(const std::vector<Line>& lines, const std::vector<float>& justifications,
               int rec_width, int rec_height);
   bool ApplyCommand(const std::string& text, ParseStatus* status) const;

@@ -24,10 +24,16 @@ std::string Run(const std::string& text, int pos, Accept accept) {
   return text.substr(pos, end - pos);
 }
 
-bool IsLowerHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
-bool IsNumberChar(char c) { return (c >= '0' && c <= '9') || c == '.'; }
+bool IsLowerHex(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+}
+bool IsNumberChar(char c) {
+  return (c >= '0' && c <= '9') || c == '.';
+}
 
-int HexByte(const std::string& digits, int i) { return std::stoi(digits.substr(2 * i, 2), 0, 16); }
+int HexByte(const std::string& digits, int i) {
+  return std::stoi(digits.substr(2 * i, 2), 0, 16);
+}
 
 }  // namespace
 
@@ -40,7 +46,9 @@ FancyTextFrame::FancyTextFrame(const std::string& text, bool add_soft_returns, f
   ASSERT(style.font != 0);
 }
 
-FancyTextFrame::~FancyTextFrame() { Clear(); }
+FancyTextFrame::~FancyTextFrame() {
+  Clear();
+}
 
 void FancyTextFrame::SetText(const std::string& text) {
   if (text == text_) return;
@@ -91,8 +99,9 @@ bool FancyTextFrame::ApplyCommand(const std::string& text, ParseStatus* status) 
   if (c == 'C') {
     std::string digits = Run(text, pos + 1, IsLowerHex);
     if (digits.size() != 6 && digits.size() != 8) return false;
-    style.color = Color(HexByte(digits, 0) / 255.f, HexByte(digits, 1) / 255.f,
-                        HexByte(digits, 2) / 255.f, digits.size() == 8 ? HexByte(digits, 3) / 255.f : 1);
+    style.color =
+        Color(HexByte(digits, 0) / 255.f, HexByte(digits, 1) / 255.f, HexByte(digits, 2) / 255.f,
+              digits.size() == 8 ? HexByte(digits, 3) / 255.f : 1);
     pos += 1 + digits.size();
     return true;
   }
@@ -192,18 +201,18 @@ bool FancyTextFrame::BreakLines(int rec_width, std::string* broken) const {
 }
 
 // Splits the text into lines of single-style text frames; false on a markup error.
-bool FancyTextFrame::MakeBlocks(const std::string& broken, std::vector<Line>* lines,
+bool FancyTextFrame::MakeBlocks(const std::string& broken, std::vector<ParseStatus>* started,
+                                std::vector<Line>* lines,
                                 std::vector<float>* justifications) const {
-  std::vector<ParseStatus> started;
   ParseStatus status = CreateParseStatus();
-  StartParsing(&status, &started);
+  StartParsing(&status, started);
   Line line;
   std::string block;
   bool line_begins = true, ok = true;
   for (;;) {
     ParseStatus before = status;
     char ch;
-    int result = ParseNextCharacter(broken, &status, &started, &ch);
+    int result = ParseNextCharacter(broken, &status, started, &ch);
     if (result == kMarkupError) {
       ok = false;
       break;
@@ -224,7 +233,6 @@ bool FancyTextFrame::MakeBlocks(const std::string& broken, std::vector<Line>* li
     line_begins = true;
     if (ch == 0) break;
   }
-  StopParsing(&started);
   if (ok) return true;
   for (Line& l : *lines)
     for (TextFrame* frame : l) delete frame;
@@ -275,20 +283,24 @@ void FancyTextFrame::LayOut(const std::vector<Line>& lines,
 }
 
 void FancyTextFrame::RecomputeSize(int rec_width, int rec_height) {
-  Clear();
+  // The old children and then the parser hold their renderers until the new
+  // children have theirs, so that glyph sheets in use are not built again.
   std::string broken;
+  std::vector<ParseStatus> started;
   std::vector<Line> lines;
   std::vector<float> justifications;
   bool ok = add_soft_returns_ ? BreakLines(rec_width, &broken) : (broken = text_, true);
-  if (ok && MakeBlocks(broken, &lines, &justifications)) {
+  ok = ok && MakeBlocks(broken, &started, &lines, &justifications);
+  Clear();
+  if (ok)
     LayOut(lines, justifications, rec_width, rec_height);
-  } else {
+  else
     MultiParentFrame::RecomputeSize(rec_width, rec_height);  // empty: no children, 0 x 0
-  }
+  StopParsing(&started);
 }
 
-void FancyTextFrame::SetPosition(int screen_x, int screen_y, int clip_x1, int clip_y1,
-                                 int clip_x2, int clip_y2) {
+void FancyTextFrame::SetPosition(int screen_x, int screen_y, int clip_x1, int clip_y1, int clip_x2,
+                                 int clip_y2) {
   TarnFrame::SetPosition(screen_x, screen_y, clip_x1, clip_y1, clip_x2, clip_y2);
   for (const std::vector<TextBlock>& line : lines_)
     for (const TextBlock& block : line)

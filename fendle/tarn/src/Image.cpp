@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -237,10 +238,21 @@ Image* Image::AdjustedImage(const Image* image, int width, int height, int bpp) 
 
 namespace {
 
+// All bytes zero: the first is, and every byte equals the next.
 bool IsZero(const unsigned char* bytes, size_t size) {
-  unsigned char any = 0;
-  for (size_t i = 0; i < size; ++i) any |= bytes[i];
-  return any == 0;
+  return size == 0 || (bytes[0] == 0 && memcmp(bytes, bytes + 1, size - 1) == 0);
+}
+
+// One past the last non-zero byte; 0 when all are zero.
+size_t NonZeroEnd(const unsigned char* bytes, size_t size) {
+  while (size >= 8) {
+    uint64_t word;
+    memcpy(&word, bytes + size - 8, 8);
+    if (word != 0) break;
+    size -= 8;
+  }
+  while (size > 0 && bytes[size - 1] == 0) --size;
+  return size;
 }
 
 }  // namespace
@@ -248,8 +260,8 @@ bool IsZero(const unsigned char* bytes, size_t size) {
 // Equivalent to summing the 3 x 3 block of every transparent pixel in row
 // order, changes included. Along a run of transparent pixels the sums of
 // the three columns slide: each pixel adds one new column and takes its own
-// change into the middle one. A zero row between zero rows (like most
-// padding) stays as it is.
+// change into the middle one. Where the three rows are zero from some column
+// on (like most padding), the pixels there stay as they are.
 void Image::SmoothTransparentColors() {
   ASSERT(bpp_ == 16 || bpp_ == 32);
   const int pixel = bpp_ / 8, colours = pixel - 1;
@@ -263,12 +275,23 @@ void Image::SmoothTransparentColors() {
     unsigned char* line = row(y);
     const unsigned char *above = row(y - 1), *below = row(y + 1);
     auto column = [&](int x, int* sums) {
-      const size_t at = static_cast<size_t>((x + w) % w) * pixel;
+      const size_t at = static_cast<size_t>(x < 0 ? x + w : x >= w ? x - w : x) * pixel;
       for (int c = 0; c < colours; ++c) sums[c] = above[at + c] + line[at + c] + below[at + c];
     };
+    const size_t end = std::max({NonZeroEnd(above, stride), NonZeroEnd(line, stride),
+                                 NonZeroEnd(below, stride)});
+    // From column `limit` on the three rows hold zeros, apart from what this
+    // pass smooths into them; once the colour to the left is zero too, the
+    // rest of the row stays zero, but the last column wraps round to the first.
+    const int limit = static_cast<int>((end + pixel - 1) / pixel) + 1;
     int left[3], middle[3], right[3];
     bool sliding = false;
     for (int x = 0; x < w; ++x) {
+      if (x >= limit && x < w - 1 && IsZero(line + (x - 1) * pixel, colours)) {
+        x = w - 2;
+        sliding = false;
+        continue;
+      }
       unsigned char* p = line + x * pixel;
       if (p[colours] != 0) {
         sliding = false;

@@ -1,4 +1,5 @@
 // GIF decoding: the first image of the file, through the format's LZW coding.
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -73,12 +74,16 @@ class RowWriter {
 
   bool done() const { return y_ >= image_->GetHeight(); }
 
-  // False for an index no palette can have.
-  bool Put(int index) {
-    if (index > 255) return false;
-    memcpy(row_ + 4 * x_, &colours_[index], 4);
-    if (++x_ == width_) NextRow();
-    return true;
+  // Writes the indices stack[depth - 1] down to stack[0], as far as the
+  // image goes.
+  void PutReversed(const uint8_t* stack, int depth) {
+    while (depth > 0 && !done()) {
+      const int count = std::min(depth, width_ - x_);
+      uint8_t* out = row_ + 4 * x_;
+      for (int i = 0; i < count; ++i) memcpy(out + 4 * i, &colours_[stack[--depth]], 4);
+      x_ += count;
+      if (x_ == width_) NextRow();
+    }
   }
 
  private:
@@ -165,9 +170,7 @@ bool DecodeLzw(const std::vector<uint8_t>& data, int min_code_size, RowWriter& o
       if (next >= (1 << code_bits) && code_bits < kMaxCodeBits) ++code_bits;
     }
     previous = code;
-    while (depth > 0 && !out.done()) {
-      if (!out.Put(stack[--depth])) return false;
-    }
+    out.PutReversed(stack, depth);
   }
   return true;
 }

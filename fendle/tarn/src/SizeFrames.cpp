@@ -47,8 +47,8 @@ int MakeVisiblePosition(int position, int visible, int content, int a1, int a2, 
 
 // MinSizeFrame
 
-MinSizeFrame::MinSizeFrame(TarnFrame* child, float min_width, float min_height,
-                           float horz_justify, float vert_justify)
+MinSizeFrame::MinSizeFrame(TarnFrame* child, float min_width, float min_height, float horz_justify,
+                           float vert_justify)
     : min_width_(min_width),
       min_height_(min_height),
       horz_justify_(horz_justify),

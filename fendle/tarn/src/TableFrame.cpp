@@ -68,13 +68,17 @@ void TableFrame::InsertRow(int row) {
   ASSERT(row >= 0 && row <= num_rows_);
   Regrid(
       num_cols_, num_rows_ + 1, [](int c) { return c; },
-      [row](int r) { return r < row ? r : r == row ? -1 : r - 1; });
+      [row](int r) { return r < row    ? r
+                            : r == row ? -1
+                                       : r - 1; });
 }
 
 void TableFrame::InsertCol(int col) {
   ASSERT(col >= 0 && col <= num_cols_);
   Regrid(
-      num_cols_ + 1, num_rows_, [col](int c) { return c < col ? c : c == col ? -1 : c - 1; },
+      num_cols_ + 1, num_rows_, [col](int c) { return c < col    ? c
+                                                      : c == col ? -1
+                                                                 : c - 1; },
       [](int r) { return r; });
 }
 

@@ -1,0 +1,167 @@
+// Engine objects held by scripts: the shared-count holder, the deferred-kill
+// list, and text frames that Lua lets go of while the layer draws or during
+// the garbage-collection step; and the script names of keys.
+#include <gtest/gtest.h>
+#include <lua.hpp>
+
+#include <string>
+
+#include "Tarn/Font.h"
+#include "Tarn/GuiTextStyle.h"
+#include "Tarn/InputStream.h"
+#include "Tarn/System.h"
+#include "Tarn/TableauFrame.h"
+#include "Tarn/TarnWindow.h"
+#include "Tarn/TextFrame.h"
+#include "fendle/bind/Bind.h"
+#include "fendle/core.h"
+#include "fendle/core_script.h"
+#include "support/Process.h"
+
+namespace {
+
+int gDeleted = 0;
+
+struct Probe {
+  ~Probe() { gDeleted++; }
+};
+
+// A text frame whose deletion the test can see.
+class CountedTextFrame : public TextFrame {
+ public:
+  using TextFrame::TextFrame;
+  ~CountedTextFrame() override { gDeleted++; }
+};
+
+int w_CountedTextFrame(lua_State* L) {
+  auto* frame = new CountedTextFrame(bind::String(L, 1), gGuiTextStyle);
+  bind::PushHolder(L, "TextFrame_Make", DontKillMeBro<TextFrame>(frame));
+  return 1;
+}
+
+Font* gFont = nullptr;
+
+class ScriptEnvironment : public testing::Environment {
+ public:
+  void SetUp() override {
+    System::Init();
+    ASSERT_TRUE(window()->Create(1024, 768, false, TarnWindowSettings()));
+    gFont = Font::Load(InputStream(testing_support::sourceDir() + "/data/Chunkfive.otf"));
+    ASSERT_NE(gFont, nullptr);
+    InitDefaultFrameStyle(gFont);
+    world = new TableauFrame();
+  }
+};
+const testing::Environment* const gEnvironment =
+    testing::AddGlobalTestEnvironment(new ScriptEnvironment);
+
+TEST(DontKillMeBro, LastCopyQueuesTheObjectInsteadOfDeletingIt) {
+  gDeleted = 0;
+  ASSERT_TRUE(to_be_killed.empty());
+  {
+    DontKillMeBro<Probe> first(new Probe);
+    {
+      DontKillMeBro<Probe> second = first;
+      EXPECT_EQ(get_pointer(second), get_pointer(first));
+    }
+    EXPECT_TRUE(to_be_killed.empty()) << "a copy is still alive";
+  }
+  ASSERT_EQ(to_be_killed.size(), 1u);
+  EXPECT_EQ(gDeleted, 0);
+  delete to_be_killed[0];
+  to_be_killed.clear();
+  EXPECT_EQ(gDeleted, 1);
+}
+
+// A Lua state with the host's script interface and a layer in `world`.
+class ScriptFrame : public testing::Test {
+ protected:
+  void SetUp() override {
+    gDeleted = 0;
+    L = luaL_newstate();
+    luaL_openlibs(L);
+    fendle_bind_script_interface(L);
+    lua_register(L, "CountedTextFrame", w_CountedTextFrame);
+    layer_ = new Layer();
+  }
+  void TearDown() override {
+    delete layer_;
+    lua_close(L);
+    L = nullptr;
+    for (DontKillMeBro_KillerBase* killer : to_be_killed) delete killer;
+    to_be_killed.clear();
+  }
+  void run(const char* script) {
+    ASSERT_EQ(luaL_dostring(L, script), 0) << lua_tostring(L, -1);
+  }
+  Layer* layer_ = nullptr;
+};
+
+TEST_F(ScriptFrame, FrameDroppedWhileDrawingIsDeletedAfterTheFrame) {
+  struct Case {
+    const char* name;
+    const char* render;
+    const char* gcstep;
+  } cases[] = {
+      {"collected in render",
+       "local f = CountedTextFrame('drawn') f:UpdateSize(200, 50)"
+       " f:SetPosition(10, 10, 0, 0, 1023, 767) f:Render() f = nil collectgarbage('collect')",
+       ""},
+      {"collected in gcstep", "kept = kept or CountedTextFrame('kept')",
+       "kept = nil collectgarbage('collect')"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gDeleted = 0;
+    run(("function generic_wrap(f, ...) return f(...) end\n"
+         "function render() " + std::string(c.render) + " end\n"
+         "function gcstep() " + c.gcstep + " end").c_str());
+    layer_->Render();
+    EXPECT_EQ(gDeleted, 0) << "nothing is deleted while drawing";
+    finishScriptFrame();
+    EXPECT_EQ(gDeleted, 1);
+    EXPECT_TRUE(to_be_killed.empty());
+  }
+}
+
+TEST_F(ScriptFrame, ReferencedFrameSurvivesCollection) {
+  run("function generic_wrap(f, ...) return f(...) end\n"
+      "function gcstep() collectgarbage('collect') end\n"
+      "held = CountedTextFrame('held') alias = held");
+  finishScriptFrame();
+  EXPECT_EQ(gDeleted, 0);
+  run("held = nil");
+  finishScriptFrame();
+  EXPECT_EQ(gDeleted, 0) << "still referenced as alias";
+  run("alias = nil");
+  finishScriptFrame();
+  EXPECT_EQ(gDeleted, 1);
+}
+
+TEST(ScriptKeyNames, LookupsForKeyStateAndForUIKey) {
+  struct {
+    const char* name;
+    TarnKey key;
+  } state_lookups[] = {
+      {"shift", kKeyLeftShift},      {"shift_left", kKeyLeftShift}, {"shift_right", kKeyRightShift},
+      {"ctrl", kKeyLeftControl},     {"arrow_left", kKeyLeft},      {"escape", kKeyEscape},
+      {"mouse_wheel_down", kMouseWheelDown},
+      {"delete", TarnKey('d')},      {"f2", TarnKey('f')},          {"a", TarnKey('a')},
+      {"7", TarnKey('7')},
+  };
+  for (const auto& c : state_lookups) EXPECT_EQ(scriptKeyByName(c.name), c.key) << c.name;
+
+  struct {
+    TarnKey key;
+    const char* name;
+  } event_names[] = {
+      {kKeyDelete, "delete"}, {kKeyF2, "f2"},         {kKeyEnter, "enter"},
+      {TarnKey('a'), "a"},    {TarnKey('`'), "`"},    {TarnKey('9'), "9"},
+      {kMouseWheelUp, "mouse_wheel_up"},
+      {kKeyF1, ""},           {kKeyLeftShift, ""},    {kKeyLeftControl, ""},
+      {TarnKey('A'), ""},     {kNoKey, ""},
+  };
+  for (const auto& c : event_names) EXPECT_EQ(scriptNameOfKey(c.key), c.name) << c.name;
+}
+
+}  // namespace
