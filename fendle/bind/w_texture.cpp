@@ -9,8 +9,10 @@ WrappedTex* self(lua_State* L) { return bind::Self<WrappedTex>(L); }
 
 int w_Texture(lua_State* L) {
   WrappedTex* tex = GetTex(bind::String(L, 1));
-  if (!tex) return 0;
-  bind::PushRef(L, "WrappedTex_Internal", tex);
+  if (tex)
+    bind::PushRef(L, "WrappedTex_Internal", tex);
+  else
+    lua_pushnil(L);
   return 1;
 }
 

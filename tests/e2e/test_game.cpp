@@ -212,8 +212,8 @@ TEST_F(Game, GameOverSavesTheBestScoreAndTheScreenshotKeySavesTheScreen) {
   EXPECT_EQ(readFile(dir / ".Mist Vale/best_score.txt"), "50\n");
   RunResult r = quit(game);
   EXPECT_TRUE(r.exited && r.status == 0) << r.out << r.err;
-  Picture shot(std::regex_replace(
-      r.out, std::regex("(?:.|\n)*screenshot saved to ([^\n]*)\n(?:.|\n)*"), "$1"));
+  size_t at = r.out.find("screenshot saved to ") + 20;
+  Picture shot(r.out.substr(at, r.out.find('\n', at) - at));
   ASSERT_TRUE(shot.loaded());
   EXPECT_EQ(shot.width(), 1024);
 

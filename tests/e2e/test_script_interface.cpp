@@ -303,13 +303,13 @@ TEST_F(ScriptDrawing, OnlyABooleanTrueFromRenderDrawsTheTestPattern) {
       EXPECT_EQ(pattern.at(x, y), (i + j) % 2 == 0 ? kWhite : kRed) << i << ", " << j;
     }
   }
-  // The pattern spans 257..766 across and 282..485 down.
-  EXPECT_EQ(pattern.at(257, 282), kWhite);
+  // The pattern covers exactly pixels 257..766 across and 282..485 down.
+  EXPECT_EQ(pattern.at(257, 282), kRed);
   EXPECT_EQ(pattern.at(766, 485), kRed);
-  EXPECT_EQ(pattern.at(255, 300), kBlack);
-  EXPECT_EQ(pattern.at(300, 280), kBlack);
-  EXPECT_EQ(pattern.at(768, 300), kBlack);
-  EXPECT_EQ(pattern.at(300, 487), kBlack);
+  EXPECT_EQ(pattern.at(256, 300), kBlack);
+  EXPECT_EQ(pattern.at(300, 281), kBlack);
+  EXPECT_EQ(pattern.at(767, 300), kBlack);
+  EXPECT_EQ(pattern.at(300, 486), kBlack);
 
   for (const char* name : {"pattern_one.png", "pattern_string.png"}) {
     Png plain = shot(name);
@@ -364,6 +364,36 @@ TEST_F(ScriptDrawing, TriggerExitFinishesTheFrameThenExits) {
   EXPECT_TRUE(contains(out(), "gcstep in frame " + frame)) << out();
   EXPECT_FALSE(contains(out(), "frame after exit")) << out();
   EXPECT_TRUE(contains(out(), "exiting")) << out();
+}
+
+// A write that fails half-way (here: the file-size limit, as on a full disk)
+// is reported to the script, and no partial file is left behind.
+TEST(ScriptScreenshot, FailedWriteReturnsFalseAndLeavesNoFile) {
+  VirtualDisplay display;
+  GameDir dir(R"(
+local frame = 0
+function render()
+  gl.Begin('QUADS')
+  gl.Color(1, 0, 0) gl.Vertex(0, 0)
+  gl.Color(0, 1, 0) gl.Vertex(1024, 0)
+  gl.Color(0, 0, 1) gl.Vertex(1024, 768)
+  gl.Color(1, 1, 0) gl.Vertex(0, 768)
+  gl.End()
+end
+function UI_Loop()
+  frame = frame + 1
+  if frame == 5 then
+    print('big shot ' .. tostring(ScreenshotTo('big.png')))
+    TriggerExit()
+  end
+end
+)");
+  // Files may grow to 4 KB; the gradient's PNG is larger than that.
+  RunResult r = run({"sh", "-c", "trap '' XFSZ; ulimit -f 8; exec \"$0\"", mistvaleBinary()},
+                    gameOptions(dir, display));
+  ASSERT_TRUE(r.exited && r.status == 0) << r.out << r.err;
+  EXPECT_TRUE(contains(r.out, "big shot false")) << r.out;
+  EXPECT_FALSE(fileExists(dir / "big.png"));
 }
 
 }  // namespace

@@ -26,15 +26,19 @@ class PerfbarEnvironment : public testing::Environment {
     LogToFunction([](const std::string& line) { gLog.push_back(line); }, false);
     System::Init();
   }
+  void TearDown() override { System::ShutDown(); }
 };
 const testing::Environment* const gEnvironment =
     testing::AddGlobalTestEnvironment(new PerfbarEnvironment);
 
-float nowMicro() { return float(system()->GetTimeMicro()); }
+float nowMicro() {
+  return float(system()->GetTimeMicro());
+}
 
 class Perfbar_ : public testing::Test {
  protected:
   void SetUp() override {
+    perfbar_enabled = true;  // switched off, the bar does not read the clock
     startPerformanceBar();
     gLog.clear();
   }

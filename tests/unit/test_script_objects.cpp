@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
+#include <cstdlib>
 #include <string>
 
 #include "Tarn/Font.h"
@@ -44,12 +45,19 @@ Font* gFont = nullptr;
 class ScriptEnvironment : public testing::Environment {
  public:
   void SetUp() override {
+    setenv("ALSOFT_DRIVERS", "null", 1);
     System::Init();
     ASSERT_TRUE(window()->Create(1024, 768, false, TarnWindowSettings()));
     gFont = Font::Load(InputStream(testing_support::sourceDir() + "/data/Chunkfive.otf"));
     ASSERT_NE(gFont, nullptr);
     InitDefaultFrameStyle(gFont);
     world = new TableauFrame();
+  }
+  void TearDown() override {
+    delete world;
+    world = nullptr;
+    delete gFont;
+    System::ShutDown();
   }
 };
 const testing::Environment* const gEnvironment =
@@ -80,6 +88,7 @@ class ScriptFrame : public testing::Test {
     gDeleted = 0;
     L = luaL_newstate();
     luaL_openlibs(L);
+    internScriptGlobalNames();
     fendle_bind_script_interface(L);
     lua_register(L, "CountedTextFrame", w_CountedTextFrame);
     layer_ = new Layer();
@@ -91,9 +100,7 @@ class ScriptFrame : public testing::Test {
     for (DontKillMeBro_KillerBase* killer : to_be_killed) delete killer;
     to_be_killed.clear();
   }
-  void run(const char* script) {
-    ASSERT_EQ(luaL_dostring(L, script), 0) << lua_tostring(L, -1);
-  }
+  void run(const char* script) { ASSERT_EQ(luaL_dostring(L, script), 0) << lua_tostring(L, -1); }
   Layer* layer_ = nullptr;
 };
 
@@ -114,8 +121,12 @@ TEST_F(ScriptFrame, FrameDroppedWhileDrawingIsDeletedAfterTheFrame) {
     SCOPED_TRACE(c.name);
     gDeleted = 0;
     run(("function generic_wrap(f, ...) return f(...) end\n"
-         "function render() " + std::string(c.render) + " end\n"
-         "function gcstep() " + c.gcstep + " end").c_str());
+         "function render() " +
+         std::string(c.render) +
+         " end\n"
+         "function gcstep() " +
+         c.gcstep + " end")
+            .c_str());
     layer_->Render();
     EXPECT_EQ(gDeleted, 0) << "nothing is deleted while drawing";
     finishScriptFrame();
@@ -143,10 +154,16 @@ TEST(ScriptKeyNames, LookupsForKeyStateAndForUIKey) {
     const char* name;
     TarnKey key;
   } state_lookups[] = {
-      {"shift", kKeyLeftShift},      {"shift_left", kKeyLeftShift}, {"shift_right", kKeyRightShift},
-      {"ctrl", kKeyLeftControl},     {"arrow_left", kKeyLeft},      {"escape", kKeyEscape},
+      {"shift", kKeyLeftShift},
+      {"shift_left", kKeyLeftShift},
+      {"shift_right", kKeyRightShift},
+      {"ctrl", kKeyLeftControl},
+      {"arrow_left", kKeyLeft},
+      {"escape", kKeyEscape},
       {"mouse_wheel_down", kMouseWheelDown},
-      {"delete", TarnKey('d')},      {"f2", TarnKey('f')},          {"a", TarnKey('a')},
+      {"delete", TarnKey('d')},
+      {"f2", TarnKey('f')},
+      {"a", TarnKey('a')},
       {"7", TarnKey('7')},
   };
   for (const auto& c : state_lookups) EXPECT_EQ(scriptKeyByName(c.name), c.key) << c.name;
@@ -155,11 +172,18 @@ TEST(ScriptKeyNames, LookupsForKeyStateAndForUIKey) {
     TarnKey key;
     const char* name;
   } event_names[] = {
-      {kKeyDelete, "delete"}, {kKeyF2, "f2"},         {kKeyEnter, "enter"},
-      {TarnKey('a'), "a"},    {TarnKey('`'), "`"},    {TarnKey('9'), "9"},
+      {kKeyDelete, "delete"},
+      {kKeyF2, "f2"},
+      {kKeyEnter, "enter"},
+      {TarnKey('a'), "a"},
+      {TarnKey('`'), "`"},
+      {TarnKey('9'), "9"},
       {kMouseWheelUp, "mouse_wheel_up"},
-      {kKeyF1, ""},           {kKeyLeftShift, ""},    {kKeyLeftControl, ""},
-      {TarnKey('A'), ""},     {kNoKey, ""},
+      {kKeyF1, ""},
+      {kKeyLeftShift, ""},
+      {kKeyLeftControl, ""},
+      {TarnKey('A'), ""},
+      {kNoKey, ""},
   };
   for (const auto& c : event_names) EXPECT_EQ(scriptNameOfKey(c.key), c.name) << c.name;
 }

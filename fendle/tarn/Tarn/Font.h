@@ -159,9 +159,14 @@ class Font {
   virtual void RenderUnderline(const FontBitmap* bitmap, int x, int y, int width) const;
 
  private:
+  friend class TextRenderer;
   using Key = std::pair<int, unsigned int>;
 
+  void Release(TextRenderer* renderer) const;
+
   mutable std::map<Key, TextRenderer*> rend_map_;
+  // The renderer handed out last: text mostly asks for the same style again.
+  mutable TextRenderer* last_ = nullptr;
   FontOutline* outline_;
   bool owns_outline_;
 };
@@ -236,7 +241,10 @@ class TextRenderer {
 
   // Width of one character: its advance, with extend_right at least up to its
   // ink's right edge, with trim_left without the space left of its ink.
-  int GetCharWidth(char c, bool trim_left, bool extend_right) const;
+  int GetCharWidth(char c, bool trim_left, bool extend_right) const {
+    const int i = (unsigned char)c;
+    return (extend_right ? extended_[i] : advance_[i]) - (trim_left ? left_[i] : 0);
+  }
   // Sum of the character widths, trimming the first and extending the last.
   int GetTextWidth(const std::string& text, bool trim_left, bool extend_right) const;
   // Prints text with the top-left of its box (ascent + descent + 1 rows high)
@@ -258,10 +266,17 @@ class TextRenderer {
   TextRenderer& operator=(const TextRenderer&) = delete;
   ~TextRenderer() = default;
 
+  // Font metrics do not change, so widths come from tables: indexed by the
+  // byte, 0 for 128 to 255 which have no glyphs.
+  static constexpr int kTableSize = 256;
+
   int ref_count_ = 1;
   mutable TextRendererDisplayLists lists_;
   const Font* font_;
   const FontBitmap* bitmap_;
   int size_;
   unsigned int flags_;
+  int advance_[kTableSize];   // the advance
+  int extended_[kTableSize];  // at least up to the ink's right edge
+  int left_[kTableSize];      // the space left of the ink
 };

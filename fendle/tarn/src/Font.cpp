@@ -45,28 +45,33 @@ Font* Font::Load(InputStream stream) {
 }
 
 TextRenderer* Font::AddRef(int size, unsigned int flags) const {
-  Key key(size, flags);
-  auto it = rend_map_.find(key);
-  if (it != rend_map_.end()) {
-    it->second->ref_count_++;
-    return it->second;
+  if (last_ == nullptr || last_->size_ != size || last_->flags_ != flags) {
+    auto [it, added] = rend_map_.try_emplace(Key(size, flags), nullptr);
+    if (added) {
+      it->second = new TextRenderer(this, outline_->AddRef(size, flags), size, flags);
+      last_ = it->second;
+      return last_;
+    }
+    last_ = it->second;
   }
-  FontBitmap* bitmap = outline_->AddRef(size, flags);
-  TextRenderer* renderer = new TextRenderer(this, bitmap, size, flags);
-  rend_map_[key] = renderer;
-  return renderer;
+  last_->ref_count_++;
+  return last_;
 }
 
 void Font::FreeRef(int size, unsigned int flags) const {
-  Key key(size, flags);
-  auto* rend_map = &rend_map_;
-  ASSERT(rend_map->count(key) > 0);
-  TextRenderer* renderer = rend_map_[key];
-  if (--renderer->ref_count_ == 0) {
-    delete renderer;
-    outline_->FreeRef(size, flags);
-    rend_map_.erase(key);
-  }
+  auto it = rend_map_.find(Key(size, flags));
+  ASSERT(it != rend_map_.end());
+  Release(it->second);
+}
+
+void Font::Release(TextRenderer* renderer) const {
+  if (--renderer->ref_count_ > 0) return;
+  const int size = renderer->size_;
+  const unsigned int flags = renderer->flags_;
+  if (last_ == renderer) last_ = nullptr;
+  rend_map_.erase(Key(size, flags));
+  delete renderer;
+  outline_->FreeRef(size, flags);
 }
 
 int Font::GetX1(const FontBitmap* bitmap, char c) const {
@@ -301,24 +306,27 @@ void TextRendererDisplayLists::Render(int index) const {
 // TextRenderer
 
 TextRenderer::TextRenderer(const Font* font, const FontBitmap* bitmap, int size, unsigned int flags)
-    : lists_(font, bitmap), font_(font), bitmap_(bitmap), size_(size), flags_(flags) {}
-
-void TextRenderer::FreeRef(TextRenderer* renderer) {
-  renderer->font_->FreeRef(renderer->size_, renderer->flags_);
+    : lists_(font, bitmap), font_(font), bitmap_(bitmap), size_(size), flags_(flags) {
+  for (int i = 0; i < kTableSize; i++) {
+    const char c = (char)i;
+    const bool has_glyph = FontBitmap::InRange(c);
+    advance_[i] = has_glyph ? font->GetDx(bitmap, c) : 0;
+    extended_[i] = has_glyph ? std::max(advance_[i], font->GetX2(bitmap, c) + 1) : 0;
+    left_[i] = has_glyph ? font->GetX1(bitmap, c) : 0;
+  }
 }
 
-int TextRenderer::GetCharWidth(char c, bool trim_left, bool extend_right) const {
-  if (!FontBitmap::InRange(c)) return 0;
-  int w = font_->GetDx(bitmap_, c);
-  if (extend_right) w = std::max(w, font_->GetX2(bitmap_, c) + 1);
-  if (trim_left) w -= font_->GetX1(bitmap_, c);
-  return w;
+void TextRenderer::FreeRef(TextRenderer* renderer) {
+  renderer->font_->Release(renderer);
 }
 
 int TextRenderer::GetTextWidth(const std::string& text, bool trim_left, bool extend_right) const {
-  int width = 0, last = (int)text.size() - 1;
-  for (int i = 0; i <= last; i++)
-    width += GetCharWidth(text[i], trim_left && i == 0, extend_right && i == last);
+  if (text.empty()) return 0;
+  int width = 0;
+  for (char c : text) width += advance_[(unsigned char)c];
+  const int first = (unsigned char)text.front(), last = (unsigned char)text.back();
+  if (trim_left) width -= left_[first];
+  if (extend_right) width += extended_[last] - advance_[last];
   return width;
 }
 

@@ -278,8 +278,8 @@ void Image::SmoothTransparentColors() {
       const size_t at = static_cast<size_t>(x < 0 ? x + w : x >= w ? x - w : x) * pixel;
       for (int c = 0; c < colours; ++c) sums[c] = above[at + c] + line[at + c] + below[at + c];
     };
-    const size_t end = std::max({NonZeroEnd(above, stride), NonZeroEnd(line, stride),
-                                 NonZeroEnd(below, stride)});
+    const size_t end =
+        std::max({NonZeroEnd(above, stride), NonZeroEnd(line, stride), NonZeroEnd(below, stride)});
     // From column `limit` on the three rows hold zeros, apart from what this
     // pass smooths into them; once the colour to the left is zero too, the
     // rest of the row stays zero, but the last column wraps round to the first.

@@ -104,10 +104,7 @@ void TableFrame::SetCell(int col, int row, TarnFrame* frame, const CellSize& wid
     DirtySize();
   }
   cell = Cell();
-  if (frame == nullptr) return;
-  cell = Cell{width, height, horz_justify, vert_justify, 0};
-  // AddChild may not touch cells_, so the reference stays valid.
-  cell.id = AddChild(frame);
+  if (frame != nullptr) cell = Cell{width, height, horz_justify, vert_justify, AddChild(frame)};
 }
 
 void TableFrame::SetCell(int col, int row, TarnFrame* frame, const CellSize& width,

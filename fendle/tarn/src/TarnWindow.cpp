@@ -18,8 +18,9 @@ bool TarnWindowSettings::operator==(const TarnWindowSettings& other) const {
 }
 
 List<TarnFrame::Ping*>& TarnWindow::ping_list() {
-  static List<TarnFrame::Ping*> list;
-  return list;
+  // Never destroyed: the System's exit-time shut-down still uses it.
+  static auto* list = new List<TarnFrame::Ping*>;
+  return *list;
 }
 
 TarnWindow::TarnWindow()
