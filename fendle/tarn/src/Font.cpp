@@ -46,10 +46,10 @@ Font* Font::Load(InputStream stream) {
 
 TextRenderer* Font::AddRef(int size, unsigned int flags) const {
   if (last_ == nullptr || last_->size_ != size || last_->flags_ != flags) {
-    auto [it, added] = rend_map_.try_emplace(Key(size, flags), nullptr);
-    if (added) {
-      it->second = new TextRenderer(this, outline_->AddRef(size, flags), size, flags);
-      last_ = it->second;
+    auto it = rend_map_.find(Key(size, flags));
+    if (it == rend_map_.end()) {
+      last_ = new TextRenderer(this, outline_->AddRef(size, flags), size, flags);
+      rend_map_.emplace(Key(size, flags), last_);
       return last_;
     }
     last_ = it->second;
