@@ -54,6 +54,7 @@ function UI_Loop(ms)
     print(string.format("demo frame: host %.3f ms, scripts %.3f ms, period %.3f ms, rss %s kB",
                         host, script_time / frames * 1000, ms_total / frames,
                         status:match("VmRSS:%s*(%d+)")))
+    TriggerExit()
   end
   return loop(ms)
 end
@@ -87,7 +88,7 @@ Frame measure(const fs::path& exe, bool with_game) {
   std::string command = "cd '" + game.string() + "' && HOME='" + game.string() +
                         "' LP_NUM_THREADS=0 ALSOFT_DRIVERS=none xvfb-run -a -s '-screen 0 "
                         "1024x768x24' '" +
-                        exe.string() + "' autoplay frames=" + std::to_string(kTo + 10) + " 2>&1";
+                        exe.string() + "' autoplay 2>&1";
   Frame frame;
   FILE* out = popen(command.c_str(), "r");
   if (!out) return frame;

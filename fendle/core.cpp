@@ -5,8 +5,8 @@
 #include <lua.hpp>
 
 #include <cstdio>
-#include <iterator>
 #include <ctime>
+#include <iterator>
 
 #include "Tarn/FocusFrame.h"
 #include "Tarn/Font.h"
@@ -15,14 +15,14 @@
 #include "Tarn/InputStream.h"
 #include "Tarn/System.h"
 #include "Tarn/TarnWindow.h"
+#include "fendle/LuaGL_common.h"
+#include "fendle/LuaGL_ext.h"
 #include "fendle/args.h"
 #include "fendle/core_glutil.h"
 #include "fendle/core_lualib.h"
 #include "fendle/core_script.h"
 #include "fendle/core_texture.h"
 #include "fendle/debug.h"
-#include "fendle/LuaGL_common.h"
-#include "fendle/LuaGL_ext.h"
 #include "fendle/os.h"
 #include "fendle/perfbar.h"
 #include "fendle/sound.h"
@@ -39,20 +39,6 @@ std::string last_preserved_token;
 DEFINE_FLAG_BOOL(help, false, "Get help");
 
 namespace {
-
-void log_to_debugstring(const std::string& line) {
-  if (!line.empty() && line.back() == '\n')
-    printf("%s", line.c_str());
-  else
-    puts(line.c_str());
-  dbgrecordAppend(line);
-}
-
-void fatal(const std::string& message) {
-  LOG("FATAL EXPLOSION OF FAILURE: %s", message.c_str());
-  fflush(stdout);
-  CHECK(0);
-}
 
 // The names of the scripts' globals, kept as Lua strings in the registry so
 // that the lookups at every call need not hash them again.
@@ -87,7 +73,8 @@ void crash() {
 
 void printHelp() {
   puts(
-      "note: CLI help does not really exist in any meaningful enduser fashion, sorry, but that's OK "
+      "note: CLI help does not really exist in any meaningful enduser fashion, sorry, but that's "
+      "OK "
       "'cause there aren't really any usable enduser parameters");
   for (const auto& [name, description] : getFlagDescriptions()) {
     LOG("%s: %s\n", name.c_str(), description.c_str());
@@ -158,6 +145,20 @@ void runFrames(int argc, char** argv) {
 }
 
 }  // namespace
+
+void log_to_debugstring(const std::string& line) {
+  if (!line.empty() && line.back() == '\n')
+    printf("%s", line.c_str());
+  else
+    puts(line.c_str());
+  dbgrecordAppend(line);
+}
+
+void fatal(const std::string& message) {
+  LOG("FATAL EXPLOSION OF FAILURE: %s", message.c_str());
+  fflush(stdout);
+  CHECK(0);
+}
 
 void internScriptGlobalNames() {
   for (size_t i = 0; i < std::size(kScriptGlobalNames); ++i) {

@@ -18,13 +18,27 @@ extern bool perfbar_enabled;
 extern std::vector<DontKillMeBro_KillerBase*> to_be_killed;
 extern std::string last_preserved_token;
 
+// The host's log function: the line on standard output and in the record
+// that the debug dump is made from.
+void log_to_debugstring(const std::string& line);
+// The host's fatal-error handler: every fatal error of the library ends in
+// the host's failure path.
+void fatal(const std::string& message);
+
 // Runs the whole program: start-up, frame loop and shut-down.
 void fendle_init(const std::string& title, const std::string& font_file, int width, int height,
                  int argc, char** argv);
 
 // The scripts' globals that the host calls.
 enum ScriptGlobal {
-  kGenericWrap, kWrapInit, kDeFuckshit, kUiLoop, kGcStep, kRender, kUiKey, kFuckshit
+  kGenericWrap,
+  kWrapInit,
+  kDeFuckshit,
+  kUiLoop,
+  kGcStep,
+  kRender,
+  kUiKey,
+  kFuckshit
 };
 // Prepares the fast lookups of those names in a new state `L`; luainit does it.
 void internScriptGlobalNames();

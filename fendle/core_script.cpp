@@ -14,14 +14,22 @@ namespace {
 // Script key names, in the order IsKeyDownFrame tries them. The shift and
 // control names are read by IsKeyDownFrame only; UI_Key names the rest.
 const std::pair<const char*, TarnKey> kScriptKeys[] = {
-    {"arrow_left", kKeyLeft},          {"arrow_right", kKeyRight},
-    {"arrow_up", kKeyUp},              {"arrow_down", kKeyDown},
-    {"enter", kKeyEnter},              {"mouse_left", kMouseLButton},
-    {"mouse_right", kMouseRButton},    {"mouse_middle", kMouseMButton},
-    {"mouse_wheel_up", kMouseWheelUp}, {"mouse_wheel_down", kMouseWheelDown},
-    {"shift", kKeyLeftShift},          {"shift_left", kKeyLeftShift},
-    {"shift_right", kKeyRightShift},   {"ctrl", kKeyLeftControl},
-    {"printscreen", kKeyPrintScreen},  {"escape", kKeyEscape},
+    {"arrow_left", kKeyLeft},
+    {"arrow_right", kKeyRight},
+    {"arrow_up", kKeyUp},
+    {"arrow_down", kKeyDown},
+    {"enter", kKeyEnter},
+    {"mouse_left", kMouseLButton},
+    {"mouse_right", kMouseRButton},
+    {"mouse_middle", kMouseMButton},
+    {"mouse_wheel_up", kMouseWheelUp},
+    {"mouse_wheel_down", kMouseWheelDown},
+    {"shift", kKeyLeftShift},
+    {"shift_left", kKeyLeftShift},
+    {"shift_right", kKeyRightShift},
+    {"ctrl", kKeyLeftControl},
+    {"printscreen", kKeyPrintScreen},
+    {"escape", kKeyEscape},
 };
 const std::pair<const char*, TarnKey> kEventOnlyKeys[] = {
     {"delete", kKeyDelete},
@@ -34,11 +42,16 @@ bool isModifierName(const char* name) {
 
 const char* eventKind(KeyEvent::Type type) {
   switch (type) {
-    case KeyEvent::Nothing: return "nothing";
-    case KeyEvent::Release: return "release";
-    case KeyEvent::Press: return "press";
-    case KeyEvent::RepeatPress: return "press_repeat";
-    case KeyEvent::DoublePress: return "press_double";
+    case KeyEvent::Nothing:
+      return "nothing";
+    case KeyEvent::Release:
+      return "release";
+    case KeyEvent::Press:
+      return "press";
+    case KeyEvent::RepeatPress:
+      return "press_repeat";
+    case KeyEvent::DoublePress:
+      return "press_double";
   }
   return "";
 }
@@ -84,7 +97,8 @@ std::string scriptNameOfKey(const TarnKey& key) {
     if (key == named) return name;
   if (key.IsKeyboardKey()) {
     int c = key.index;
-    if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '`') return std::string(1, char(c));
+    if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '`')
+      return std::string(1, char(c));
   }
   return "";
 }
@@ -125,4 +139,6 @@ void PerfBarManager::Destroy() {
   scope_ = nullptr;
 }
 
-void set_perfbar(bool on) { perfbar_enabled = on; }
+void set_perfbar(bool on) {
+  perfbar_enabled = on;
+}

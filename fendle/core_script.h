@@ -33,7 +33,8 @@ template <class T>
 class DontKillMeBro {
  public:
   explicit DontKillMeBro(T* object)
-      : object_(object, [](T* dying) { to_be_killed.push_back(new DontKillMeBro_Killer<T>(dying)); }) {}
+      : object_(object,
+                [](T* dying) { to_be_killed.push_back(new DontKillMeBro_Killer<T>(dying)); }) {}
   friend T* get_pointer(const DontKillMeBro& holder) { return holder.object_.get(); }
 
  private:

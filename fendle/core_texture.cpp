@@ -63,10 +63,18 @@ bool writePng(FILE* file, int width, int height, std::vector<png_bytep>& rows) {
 
 }  // namespace
 
-int WrappedTex::GetWidth() const { return image_->GetWidth(); }
-int WrappedTex::GetHeight() const { return image_->GetHeight(); }
-int WrappedTex::GetInternalWidth() const { return image_->GetInternalWidth(); }
-int WrappedTex::GetInternalHeight() const { return image_->GetInternalHeight(); }
+int WrappedTex::GetWidth() const {
+  return image_->GetWidth();
+}
+int WrappedTex::GetHeight() const {
+  return image_->GetHeight();
+}
+int WrappedTex::GetInternalWidth() const {
+  return image_->GetInternalWidth();
+}
+int WrappedTex::GetInternalHeight() const {
+  return image_->GetInternalHeight();
+}
 
 void WrappedTex::SetTexture() {
   ASSERT(texture_->GetGlId());

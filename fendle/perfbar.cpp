@@ -18,13 +18,17 @@ std::vector<PerfChunk> chunks;
 float start = 0;
 
 // While the bar is off its chunks are dropped unseen: skip the clock.
-float now() { return perfbar_enabled ? float(system()->GetTimeMicro()) : 0.f; }
+float now() {
+  return perfbar_enabled ? float(system()->GetTimeMicro()) : 0.f;
+}
 
 void logBroken() {
   LOG("Horribly broken perfstack! Something is very wrong. Oh dearie, dearie me.\n");
 }
 
-void vertex(float x, float y) { glVertex2f(x, y); }
+void vertex(float x, float y) {
+  glVertex2f(x, y);
+}
 
 }  // namespace
 
@@ -53,7 +57,9 @@ void startPerformanceBar() {
   start = now();
 }
 
-const std::vector<PerfChunk>& performanceBarChunks() { return chunks; }
+const std::vector<PerfChunk>& performanceBarChunks() {
+  return chunks;
+}
 
 void drawPerformanceBar() {
   CHECK(pstack.empty());

@@ -57,8 +57,12 @@ int w_new(lua_State* L, const char* class_name) {
   return 1;
 }
 
-int w_TextFrame_new(lua_State* L) { return w_new<TextFrame>(L, "TextFrame_Make"); }
-int w_FancyTextFrame_new(lua_State* L) { return w_new<FancyTextFrame>(L, "FancyTextFrame_Make"); }
+int w_TextFrame_new(lua_State* L) {
+  return w_new<TextFrame>(L, "TextFrame_Make");
+}
+int w_FancyTextFrame_new(lua_State* L) {
+  return w_new<FancyTextFrame>(L, "FancyTextFrame_Make");
+}
 
 int w_TextFrame_SetTextSize(lua_State* L) {
   self<TextFrame>(L)->SetTextSize(float(lua_tonumber(L, 2)));
@@ -72,8 +76,9 @@ int w_TextFrame_SetColor(lua_State* L) {
 }
 
 int w_Text_SetColor(lua_State* L) {
-  bind::Object<TextFrame>(L, 1)->SetColor(Color(float(lua_tonumber(L, 2)), float(lua_tonumber(L, 3)),
-                                                float(lua_tonumber(L, 4)), float(lua_tonumber(L, 5))));
+  bind::Object<TextFrame>(L, 1)->SetColor(
+      Color(float(lua_tonumber(L, 2)), float(lua_tonumber(L, 3)), float(lua_tonumber(L, 4)),
+            float(lua_tonumber(L, 5))));
   return 0;
 }
 

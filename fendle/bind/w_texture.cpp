@@ -5,7 +5,9 @@
 
 namespace {
 
-WrappedTex* self(lua_State* L) { return bind::Self<WrappedTex>(L); }
+WrappedTex* self(lua_State* L) {
+  return bind::Self<WrappedTex>(L);
+}
 
 int w_Texture(lua_State* L) {
   WrappedTex* tex = GetTex(bind::String(L, 1));
@@ -61,20 +63,18 @@ int w_WrappedTex_tostring(lua_State* L) {
   return 1;
 }
 
-const bind::Entry kFunctions[] = {
-    {"Texture", w_Texture, "string", "WrappedTex_Internal"},
-    {"SetNoTexture", w_SetNoTexture},
-    {"ScreenshotTo", w_ScreenshotTo, "string", "bool"},
-    {nullptr, nullptr}};
+const bind::Entry kFunctions[] = {{"Texture", w_Texture, "string", "WrappedTex_Internal"},
+                                  {"SetNoTexture", w_SetNoTexture},
+                                  {"ScreenshotTo", w_ScreenshotTo, "string", "bool"},
+                                  {nullptr, nullptr}};
 
-const bind::Entry kMethods[] = {
-    {"GetWidth", w_WrappedTex_GetWidth, "", "int"},
-    {"GetHeight", w_WrappedTex_GetHeight, "", "int"},
-    {"GetInternalWidth", w_WrappedTex_GetInternalWidth, "", "int"},
-    {"GetInternalHeight", w_WrappedTex_GetInternalHeight, "", "int"},
-    {"SetTexture", w_WrappedTex_SetTexture},
-    {"GetPixel", w_WrappedTex_GetPixel, "int, int", "number"},
-    {nullptr, nullptr}};
+const bind::Entry kMethods[] = {{"GetWidth", w_WrappedTex_GetWidth, "", "int"},
+                                {"GetHeight", w_WrappedTex_GetHeight, "", "int"},
+                                {"GetInternalWidth", w_WrappedTex_GetInternalWidth, "", "int"},
+                                {"GetInternalHeight", w_WrappedTex_GetInternalHeight, "", "int"},
+                                {"SetTexture", w_WrappedTex_SetTexture},
+                                {"GetPixel", w_WrappedTex_GetPixel, "int, int", "number"},
+                                {nullptr, nullptr}};
 
 }  // namespace
 

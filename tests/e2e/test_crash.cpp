@@ -117,7 +117,7 @@ TEST(Crash, EveryFailureEndsInTheReportAndSigkill) {
   };
   const Case cases[] = {
       {"check", "Error at tests/programs/crash_helper.cpp:[0-9]+ - depth == 1", true},
-      {"fatal", "Error at tests/programs/crash_helper.cpp:[0-9]+ - 0", true},
+      {"fatal", "Error at fendle/core.cpp:[0-9]+ - 0", true},
       {"segv", "Error at fendle/os.cpp:[0-9]+ - 0", false},
       {"overflow", "Error at fendle/os.cpp:[0-9]+ - 0", false},
   };

@@ -174,7 +174,8 @@ TEST_F(Game, ReloadBringsThePlayerBackToTheSamePlace) {
 
 TEST_F(Game, AScriptErrorEndsInAReportFiledUnderTheConfigFolder) {
   dir.edit("data/world.lua", "self.time = self.time + dt", "self.time = self.time + dt.broken");
-  RunResult r = run(command({"autoplay"}), options());
+  Child game(command({"autoplay"}), options());
+  RunResult r = game.wait();
   EXPECT_FALSE(r.exited) << r.out;
   EXPECT_NE(r.out.find("attempt to index local 'dt'"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("in frame (title)"), std::string::npos) << "no annotated stack\n" << r.out;
@@ -197,7 +198,8 @@ TEST_F(Game, AScriptErrorEndsInAReportFiledUnderTheConfigFolder) {
   EXPECT_NE(dump.find("data/world.lua:"), std::string::npos);
   ASSERT_FALSE(about.empty());
   EXPECT_NE(readFile(about).find("game: mist_vale"), std::string::npos);
-  EXPECT_NE(r.out.find("The crash report is in " + log), std::string::npos) << r.out;
+  // The reporter shares the game's standard output and may finish after it.
+  EXPECT_TRUE(game.waitForOutput("The crash report is in " + log, 5s)) << game.outputSoFar();
 }
 
 TEST_F(Game, GameOverSavesTheBestScoreAndTheScreenshotKeySavesTheScreen) {

@@ -49,8 +49,8 @@ TEST_F(Spine, CleanExitRunsTheShutDownInOrder) {
 }
 
 TEST_F(Spine, StartScriptPrecedence) {
-  const std::string fendleScript = std::string(kScriptPrelude) + exitAfter(1) +
-                                   "print('fendle script ran')\n";
+  const std::string fendleScript =
+      std::string(kScriptPrelude) + exitAfter(1) + "print('fendle script ran')\n";
   struct Case {
     const char* name;
     const char* dataScript;  // null: no data/wrap.lua
@@ -102,7 +102,8 @@ function gcstep() print('gc ' .. n) end
   RunResult r = runGame(dir, display);
   ASSERT_TRUE(r.exited) << r.out;
   size_t pos = 0;
-  for (const char* step : {"loop 1 number", "gc 1", "loop 2 number", "gc 2", "loop 3 number", "gc 3"}) {
+  for (const char* step :
+       {"loop 1 number", "gc 1", "loop 2 number", "gc 2", "loop 3 number", "gc 3"}) {
     pos = r.out.find(step, pos);
     ASSERT_NE(pos, std::string::npos) << step << "\n" << r.out;
   }

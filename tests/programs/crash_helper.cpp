@@ -8,23 +8,10 @@
 #include <string>
 
 #include "fendle/args.h"
+#include "fendle/core.h"
 #include "fendle/debug.h"
 
 namespace {
-
-void logLine(const std::string& line) {
-  if (!line.empty() && line.back() == '\n')
-    printf("%s", line.c_str());
-  else
-    puts(line.c_str());
-  dbgrecordAppend(line);
-}
-
-void fatal(const std::string& message) {
-  LOG("FATAL EXPLOSION OF FAILURE: %s", message.c_str());
-  fflush(stdout);
-  CHECK(0);
-}
 
 __attribute__((noinline)) void failCheck(int depth) {
   if (depth > 0) {
@@ -57,7 +44,7 @@ __attribute__((noinline)) int overflow(int depth) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  LogToFunction(logLine, false);
+  LogToFunction(log_to_debugstring, false);
   SetFatalErrorHandler(fatal, false);
   const char* mode = argc > 1 ? argv[argc - 1] : "";
   // Without the start-up hooks the executable's size is unknown, so the

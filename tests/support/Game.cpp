@@ -29,7 +29,8 @@ void GameDir::copyFromSource(const std::string& relative) const {
 
 void GameDir::installFakeReporter() const {
   write("data/reporter",
-        "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$(dirname \"$0\")/../reporter.args\"\n");
+        "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$(dirname "
+        "\"$0\")/../reporter.args\"\n");
   makeExecutable("data/reporter");
 }
 

@@ -15,8 +15,8 @@ GlContext::GlContext(int width, int height) : impl_(new Impl) {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-  impl_->window = SDL_CreateWindow("test", 0, 0, width, height,
-                                   SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  impl_->window =
+      SDL_CreateWindow("test", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
   if (!impl_->window) return;
   impl_->context = SDL_GL_CreateContext(impl_->window);
   if (!impl_->context) return;
@@ -34,6 +34,8 @@ GlContext::~GlContext() {
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-void GlContext::swap() { SDL_GL_SwapWindow(impl_->window); }
+void GlContext::swap() {
+  SDL_GL_SwapWindow(impl_->window);
+}
 
 }  // namespace testing_support

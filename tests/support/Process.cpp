@@ -19,9 +19,15 @@ namespace fs = std::filesystem;
 
 namespace testing_support {
 
-std::string mistvaleBinary() { return MISTVALE_BINARY; }
-std::string sourceDir() { return MISTVALE_SOURCE_DIR; }
-std::string buildDir() { return MISTVALE_BUILD_DIR; }
+std::string mistvaleBinary() {
+  return MISTVALE_BINARY;
+}
+std::string sourceDir() {
+  return MISTVALE_SOURCE_DIR;
+}
+std::string buildDir() {
+  return MISTVALE_BUILD_DIR;
+}
 
 std::string readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -38,7 +44,9 @@ void writeFile(const std::string& path, const std::string& content) {
   if (!out) throw std::runtime_error("cannot write " + path);
 }
 
-bool fileExists(const std::string& path) { return fs::exists(path); }
+bool fileExists(const std::string& path) {
+  return fs::exists(path);
+}
 
 TempDir::TempDir() {
   std::string pattern = (fs::temp_directory_path() / "mistvale-test-XXXXXX").string();
@@ -137,7 +145,9 @@ Child::~Child() {
   unlink(errPath_.c_str());
 }
 
-std::string Child::outputSoFar() const { return readFile(outPath_); }
+std::string Child::outputSoFar() const {
+  return readFile(outPath_);
+}
 
 bool Child::waitForOutput(const std::string& text, std::chrono::milliseconds timeout) {
   auto until = std::chrono::steady_clock::now() + timeout;

@@ -12,11 +12,15 @@
 namespace {
 
 std::vector<std::string> gLines;
-void collect(const std::string& line) { gLines.push_back(line); }
+void collect(const std::string& line) {
+  gLines.push_back(line);
+}
 std::string upper(const char* file, int line, const std::string& message) {
   return Format("<%s|%d|%s>", file, line, message.c_str());
 }
-void quietHandler(const std::string& message) { fprintf(stderr, "handled[%s]", message.c_str()); }
+void quietHandler(const std::string& message) {
+  fprintf(stderr, "handled[%s]", message.c_str());
+}
 
 }  // namespace
 
@@ -39,9 +43,8 @@ TEST(LogPath, FunctionGetsEveryLineOnceAndNeverTheHeader) {
         LogToFunction(collect, false);
         LOG("first %d\n", 1);
         LOG("second");
-        bool ok = gLines.size() == 2 && gLines[0] == "[test_base.cpp:" +
-                                                         std::to_string(__LINE__ - 3) +
-                                                         "] first 1\n\n" &&
+        bool ok = gLines.size() == 2 &&
+                  gLines[0] == "[test_base.cpp:" + std::to_string(__LINE__ - 3) + "] first 1\n\n" &&
                   gLines[1].find("] second\n") != std::string::npos;
         exit(ok ? 0 : 1);
       },
@@ -91,7 +94,7 @@ TEST(LogPath, UnopenableLogFileIsFatal) {
 TEST(LogPath, FormatterAndHandlerKeepCustomRule) {
   EXPECT_EXIT(
       {
-        SetLogFormatter(upper, true);           // default installed: replaced
+        SetLogFormatter(upper, true);                // default installed: replaced
         SetLogFormatter(DefaultLogFormatter, true);  // custom installed: kept
         LOG("m");
         exit(0);

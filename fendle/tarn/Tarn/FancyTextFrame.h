@@ -60,14 +60,19 @@ class FancyTextFrame : public MultiParentFrame {
                          std::vector<ParseStatus>* started, char* ch) const;
 
  private:
-  using Line = std::vector<TextFrame*>;
+  struct Run;
+  struct Cursor;
+  struct Blocks;
+  class RendererSet;
 
-  bool BreakLines(int rec_width, std::string* broken) const;
-  bool MakeBlocks(const std::string& broken, std::vector<ParseStatus>* started,
-                  std::vector<Line>* lines, std::vector<float>* justifications) const;
-  void LayOut(const std::vector<Line>& lines, const std::vector<float>& justifications,
-              int rec_width, int rec_height);
+  bool ParseGroups(const std::string& text, ParseStatus* status) const;
   bool ApplyCommand(const std::string& text, ParseStatus* status) const;
+  bool SplitRuns(RendererSet* renderers, std::vector<Run>* runs) const;
+  char NextChar(const std::vector<Run>& runs, Cursor at, Cursor* next) const;
+  void BreakLines(const std::vector<Run>& runs, int rec_width, Blocks* blocks) const;
+  void AddLine(const std::vector<Run>& runs, Cursor from, Cursor to, bool hyphenate,
+               Blocks* blocks) const;
+  void LayOut(const Blocks& blocks, int rec_width, int rec_height);
   void Clear();
 
   std::string text_;

@@ -10,7 +10,7 @@ class TextRenderer;
 
 class TextFrame : public TarnFrame {
  public:
-  TextFrame(const std::string& text, const GuiTextStyle& style);
+  TextFrame(std::string text, const GuiTextStyle& style);
   ~TextFrame() override;
 
   std::string GetType() const override { return "TextFrame"; }

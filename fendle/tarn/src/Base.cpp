@@ -82,7 +82,9 @@ std::string DefaultLogFormatter(const char* file, int line, const std::string& m
   return Format("[%s:%d] %s\n", file, line, message.c_str());
 }
 
-void DefaultFatalErrorHandler(const std::string& message) { puts(message.c_str()); }
+void DefaultFatalErrorHandler(const std::string& message) {
+  puts(message.c_str());
+}
 
 void __Log(const char* file, int line, const std::string& message) {
   if (!gLoggingStarted) {

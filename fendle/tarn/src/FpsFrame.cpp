@@ -6,6 +6,10 @@
 
 FpsFrame::FpsFrame() : FpsFrame(gGuiTextStyle) {}
 
-FpsFrame::FpsFrame(const GuiTextStyle& style) : text_(new TextFrame("", style)) { SetChild(text_); }
+FpsFrame::FpsFrame(const GuiTextStyle& style) : text_(new TextFrame("", style)) {
+  SetChild(text_);
+}
 
-void FpsFrame::Think(int dt) { text_->SetText(Format("%.2f fps", system()->GetFrameRate())); }
+void FpsFrame::Think(int dt) {
+  text_->SetText(Format("%.2f fps", system()->GetFrameRate()));
+}

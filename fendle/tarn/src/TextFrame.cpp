@@ -1,5 +1,7 @@
 #include "Tarn/TextFrame.h"
 
+#include <utility>
+
 #include "Tarn/Base.h"
 #include "Tarn/Font.h"
 #include "Tarn/System.h"
@@ -19,8 +21,8 @@ void InitDefaultFrameStyle(const Font* font) {
   gGuiTextStyle = GuiTextStyle(Color(0, 0, 0, 1), 0.025f, font, 0);
 }
 
-TextFrame::TextFrame(const std::string& text, const GuiTextStyle& style)
-    : text_(text), style_(style) {
+TextFrame::TextFrame(std::string text, const GuiTextStyle& style)
+    : text_(std::move(text)), style_(style) {
   ASSERT(style.font != 0);
 }
 
@@ -39,13 +41,19 @@ void TextFrame::SetTextSize(float size) {
   DirtySize();
 }
 
-int TextFrame::GetFontPixelHeight(float size) { return (int)(window()->GetHeight() * size); }
+int TextFrame::GetFontPixelHeight(float size) {
+  return (int)(window()->GetHeight() * size);
+}
 
 void TextFrame::RecomputeSize(int rec_width, int rec_height) {
-  // Acquire before releasing, so that an unchanged style keeps its sheet.
-  TextRenderer* renderer = style_.font->AddRef(GetFontPixelHeight(style_.size), style_.flags);
-  if (renderer_) TextRenderer::FreeRef(renderer_);
-  renderer_ = renderer;
+  const int size = GetFontPixelHeight(style_.size);
+  if (renderer_ == nullptr || renderer_->GetFont() != style_.font || renderer_->GetSize() != size ||
+      renderer_->GetFlags() != style_.flags) {
+    // Acquire before releasing, so that a sheet that both share is kept.
+    TextRenderer* renderer = style_.font->AddRef(size, style_.flags);
+    if (renderer_) TextRenderer::FreeRef(renderer_);
+    renderer_ = renderer;
+  }
   width_ = renderer_->GetTextWidth(text_, true, true);
   height_ = renderer_->GetAscent() + renderer_->GetDescent() + 1;
 }
