@@ -208,8 +208,12 @@ int main(int argc, char** argv) {
     printf("no virtual display could be started: no comparison\n");
     return 1;
   }
-  char pattern[] = "/tmp/mistvale-bench-love-XXXXXX";
-  const fs::path root = mkdtemp(pattern);
+  std::string pattern = (fs::temp_directory_path() / "mistvale-bench-love-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) {
+    display.Stop();
+    return 1;
+  }
+  const fs::path root = pattern;
   prepare(root / "rects", "rects");
   prepare(root / "startup", "startup");
 

@@ -73,9 +73,8 @@ void crash() {
 
 void printHelp() {
   puts(
-      "note: CLI help does not really exist in any meaningful enduser fashion, sorry, but that's "
-      "OK "
-      "'cause there aren't really any usable enduser parameters");
+      "note: CLI help does not really exist in any meaningful enduser fashion, sorry, but "
+      "that's OK 'cause there aren't really any usable enduser parameters");
   for (const auto& [name, description] : getFlagDescriptions()) {
     LOG("%s: %s\n", name.c_str(), description.c_str());
     printf("%s: %s\n", name.c_str(), description.c_str());
