@@ -128,6 +128,13 @@ class FontBitmap {
 
 class TextRenderer;
 
+// One vertex of a glyph quad, laid out as GL_T2F_V3F. Depth carries the
+// shading (see Font.cpp).
+struct TextVertex {
+  float u, v;
+  float x, y, z;
+};
+
 class Font {
  public:
   // Does not own the outline.
@@ -153,8 +160,14 @@ class Font {
   virtual int GetDx(const FontBitmap* bitmap, char c) const;
   virtual int GetAscent(const FontBitmap* bitmap) const;
   virtual int GetDescent(const FontBitmap* bitmap) const;
-  // Draws c's glyph relative to the pen on the baseline.
-  virtual void RenderChar(const FontBitmap* bitmap, const Texture* texture, char c) const;
+  // Appends the quads of c's glyph, pen on the baseline at (x, y), in drawing
+  // order.
+  virtual void AddCharQuads(const FontBitmap* bitmap, char c, int x, int y,
+                            std::vector<TextVertex>* quads) const;
+  // Whether drawing darkens vertices through their depth (see Print).
+  virtual bool IsShaded() const { return false; }
+  // Draws c's glyph relative to the pen on the baseline, texture bound.
+  void RenderChar(const FontBitmap* bitmap, const Texture* texture, char c) const;
   // Draws the underline from x, for width pixels, below baseline y.
   virtual void RenderUnderline(const FontBitmap* bitmap, int x, int y, int width) const;
 
@@ -187,7 +200,9 @@ class ShadowFont : public Font {
   int GetX2(const FontBitmap* bitmap, char c) const override;
   int GetAscent(const FontBitmap* bitmap) const override;
   int GetDescent(const FontBitmap* bitmap) const override;
-  void RenderChar(const FontBitmap* bitmap, const Texture* texture, char c) const override;
+  bool IsShaded() const override { return true; }
+  void AddCharQuads(const FontBitmap* bitmap, char c, int x, int y,
+                    std::vector<TextVertex>* quads) const override;
   void RenderUnderline(const FontBitmap* bitmap, int x, int y, int width) const override;
 
  private:
@@ -213,25 +228,13 @@ class GradientFont : public Font {
   // baseline): starts at y1, ends at y2, with every stop in between.
   std::vector<std::pair<int, float>> GetColors(const FontBitmap* bitmap, int y1, int y2) const;
 
-  void RenderChar(const FontBitmap* bitmap, const Texture* texture, char c) const override;
+  bool IsShaded() const override { return true; }
+  void AddCharQuads(const FontBitmap* bitmap, char c, int x, int y,
+                    std::vector<TextVertex>* quads) const override;
   void RenderUnderline(const FontBitmap* bitmap, int x, int y, int width) const override;
 
  private:
   std::vector<float> pos_, brightness_;
-};
-
-// Display lists 0 to 127 each draw one character and advance the pen.
-class TextRendererDisplayLists : public DisplayLists {
- public:
-  TextRendererDisplayLists(const Font* font, const FontBitmap* bitmap);
-
- protected:
-  void Render(int index) const override;
-
- private:
-  const Font* font_;
-  const FontBitmap* bitmap_;
-  const Texture* texture_;
 };
 
 class TextRenderer {
@@ -248,7 +251,7 @@ class TextRenderer {
   // Sum of the character widths, trimming the first and extending the last.
   int GetTextWidth(const std::string& text, bool trim_left, bool extend_right) const;
   // Prints text with the top-left of its box (ascent + descent + 1 rows high)
-  // at (x, y).
+  // at (x, y), in one draw call. Codes 128 to 255 are skipped.
   void Print(int x, int y, const std::string& text, const Color& color) const;
 
   const Font* GetFont() const { return font_; }
@@ -271,7 +274,6 @@ class TextRenderer {
   static constexpr int kTableSize = 256;
 
   int ref_count_ = 1;
-  mutable TextRendererDisplayLists lists_;
   const Font* font_;
   const FontBitmap* bitmap_;
   int size_;

@@ -90,20 +90,36 @@ int Font::GetDescent(const FontBitmap* bitmap) const {
   return bitmap->GetDescent();
 }
 
-// One glyph quad offset by (ox, oy) at depth z, inside glBegin(GL_QUADS).
-static void GlyphQuad(const FontBitmap* bitmap, char c, int ox, int oy, float z) {
+static_assert(sizeof(TextVertex) == 5 * sizeof(float), "TextVertex must match GL_T2F_V3F");
+
+// Scratch space for the quads of one print: drawing happens on the main thread
+// only, one print at a time.
+static std::vector<TextVertex>& scratchQuads() {
+  static auto* quads = new std::vector<TextVertex>;
+  return *quads;
+}
+
+// Draws quads in one call, leaving the client arrays as they were.
+static void DrawQuads(const std::vector<TextVertex>& quads) {
+  if (quads.empty()) return;
+  glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+  glInterleavedArrays(GL_T2F_V3F, 0, quads.data());
+  glDrawArrays(GL_QUADS, 0, (GLsizei)quads.size());
+  glPopClientAttrib();
+}
+
+// One glyph quad with its top-left ink corner at (x1, y1) relative to (ox, oy),
+// at depth z.
+static void AddGlyphQuad(const FontBitmap* bitmap, char c, int ox, int oy, float z,
+                         std::vector<TextVertex>* quads) {
   float u1, v1, u2, v2;
   bitmap->GetTexCoords(c, &u1, &v1, &u2, &v2);
-  int x1 = bitmap->GetX1(c) + ox, x2 = bitmap->GetX2(c) + 1 + ox;
-  int y1 = bitmap->GetY1(c) + oy, y2 = bitmap->GetY2(c) + 1 + oy;
-  glTexCoord2f(u1, v1);
-  glVertex3f((float)x1, (float)y1, z);
-  glTexCoord2f(u2, v1);
-  glVertex3f((float)x2, (float)y1, z);
-  glTexCoord2f(u2, v2);
-  glVertex3f((float)x2, (float)y2, z);
-  glTexCoord2f(u1, v2);
-  glVertex3f((float)x1, (float)y2, z);
+  float x1 = (float)(bitmap->GetX1(c) + ox), x2 = (float)(bitmap->GetX2(c) + 1 + ox);
+  float y1 = (float)(bitmap->GetY1(c) + oy), y2 = (float)(bitmap->GetY2(c) + 1 + oy);
+  quads->push_back({u1, v1, x1, y1, z});
+  quads->push_back({u2, v1, x2, y1, z});
+  quads->push_back({u2, v2, x2, y2, z});
+  quads->push_back({u1, v2, x1, y2, z});
 }
 
 static bool HasInk(const FontBitmap* bitmap, char c) {
@@ -111,11 +127,16 @@ static bool HasInk(const FontBitmap* bitmap, char c) {
          bitmap->GetY2(c) >= bitmap->GetY1(c);
 }
 
-void Font::RenderChar(const FontBitmap* bitmap, const Texture* texture, char c) const {
-  if (!HasInk(bitmap, c)) return;
-  glBegin(GL_QUADS);
-  GlyphQuad(bitmap, c, 0, 0, 0);
-  glEnd();
+void Font::AddCharQuads(const FontBitmap* bitmap, char c, int x, int y,
+                        std::vector<TextVertex>* quads) const {
+  if (HasInk(bitmap, c)) AddGlyphQuad(bitmap, c, x, y, 0, quads);
+}
+
+void Font::RenderChar(const FontBitmap* bitmap, const Texture*, char c) const {
+  std::vector<TextVertex>& quads = scratchQuads();
+  quads.clear();
+  AddCharQuads(bitmap, c, 0, 0, &quads);
+  DrawQuads(quads);
 }
 
 void Font::RenderUnderline(const FontBitmap* bitmap, int x, int y, int width) const {
@@ -167,12 +188,11 @@ int ShadowFont::GetDescent(const FontBitmap* bitmap) const {
   return bitmap->GetDescent() + std::max(GetShadowDy(bitmap), 0);
 }
 
-void ShadowFont::RenderChar(const FontBitmap* bitmap, const Texture* texture, char c) const {
+void ShadowFont::AddCharQuads(const FontBitmap* bitmap, char c, int x, int y,
+                              std::vector<TextVertex>* quads) const {
   if (!HasInk(bitmap, c)) return;
-  glBegin(GL_QUADS);
-  GlyphQuad(bitmap, c, GetShadowDx(bitmap), GetShadowDy(bitmap), 1 - brightness_);
-  GlyphQuad(bitmap, c, 0, 0, 0);
-  glEnd();
+  AddGlyphQuad(bitmap, c, x + GetShadowDx(bitmap), y + GetShadowDy(bitmap), 1 - brightness_, quads);
+  AddGlyphQuad(bitmap, c, x, y, 0, quads);
 }
 
 static void FlatQuad(int x1, int y1, int x2, int y2, float z) {
@@ -257,56 +277,91 @@ std::vector<std::pair<int, float>> GradientFont::GetColors(const FontBitmap* bit
   return rows;
 }
 
-// A strip over the given rows: the first row's top edge, then each later row's
-// bottom edge, from x1 to x2 with texture u from u1 to u2 and v from v1 to v2.
-static void GradientStrip(const std::vector<std::pair<int, float>>& rows, int oy, float x1,
-                          float x2, float u1, float u2, float v1, float v2) {
+// A strip over the given rows as quads: the first row's top edge, then each
+// later row's bottom edge, from x1 to x2 with texture u from u1 to u2 and v
+// from v1 to v2, moved down by oy. Each quad starts at its lower left corner so
+// that it is split into triangles as a quad strip would be.
+static void AddGradientStrip(const std::vector<std::pair<int, float>>& rows, int oy, float x1,
+                             float x2, float u1, float u2, float v1, float v2,
+                             std::vector<TextVertex>* quads) {
   int y1 = rows.front().first, span = rows.back().first + 1 - y1;
-  glBegin(GL_QUAD_STRIP);
-  for (size_t i = 0; i < rows.size(); i++) {
+  auto vertex = [&](size_t i, bool right) {
     int edge = rows[i].first + (i == 0 ? 0 : 1);
     float v = v1 + (v2 - v1) * (edge - y1) / span;
-    float z = 1 - rows[i].second;
-    glTexCoord2f(u1, v);
-    glVertex3f(x1, (float)(edge + oy), z);
-    glTexCoord2f(u2, v);
-    glVertex3f(x2, (float)(edge + oy), z);
+    return TextVertex{right ? u2 : u1, v, right ? x2 : x1, (float)(edge + oy), 1 - rows[i].second};
+  };
+  for (size_t i = 1; i < rows.size(); i++) {
+    quads->push_back(vertex(i, false));
+    quads->push_back(vertex(i - 1, false));
+    quads->push_back(vertex(i - 1, true));
+    quads->push_back(vertex(i, true));
   }
-  glEnd();
 }
 
-void GradientFont::RenderChar(const FontBitmap* bitmap, const Texture* texture, char c) const {
+void GradientFont::AddCharQuads(const FontBitmap* bitmap, char c, int x, int y,
+                                std::vector<TextVertex>* quads) const {
   if (!HasInk(bitmap, c)) return;
   float u1, v1, u2, v2;
   bitmap->GetTexCoords(c, &u1, &v1, &u2, &v2);
-  GradientStrip(GetColors(bitmap, bitmap->GetY1(c), bitmap->GetY2(c)), 0, (float)bitmap->GetX1(c),
-                (float)(bitmap->GetX2(c) + 1), u1, u2, v1, v2);
+  AddGradientStrip(GetColors(bitmap, bitmap->GetY1(c), bitmap->GetY2(c)), y,
+                   (float)(bitmap->GetX1(c) + x), (float)(bitmap->GetX2(c) + 1 + x), u1, u2, v1, v2,
+                   quads);
 }
 
 void GradientFont::RenderUnderline(const FontBitmap* bitmap, int x, int y, int width) const {
   int top = bitmap->GetUnderlineOffset();
   int bottom = top + bitmap->GetUnderlineThickness() - 1;
-  GradientStrip(GetColors(bitmap, top, bottom), y, (float)x, (float)(x + width), 0, 0, 0, 0);
-}
-
-// TextRendererDisplayLists
-
-TextRendererDisplayLists::TextRendererDisplayLists(const Font* font, const FontBitmap* bitmap)
-    : DisplayLists(FontBitmap::kCharCount),
-      font_(font),
-      bitmap_(bitmap),
-      texture_(bitmap->GetTexture()) {}
-
-void TextRendererDisplayLists::Render(int index) const {
-  char c = (char)index;
-  font_->RenderChar(bitmap_, texture_, c);
-  glTranslatef((float)font_->GetDx(bitmap_, c), 0, 0);
+  std::vector<TextVertex>& quads = scratchQuads();
+  quads.clear();
+  AddGradientStrip(GetColors(bitmap, top, bottom), y, (float)x, (float)(x + width), 0, 0, 0, 0,
+                   &quads);
+  DrawQuads(quads);
 }
 
 // TextRenderer
 
+namespace {
+
+// The caller's fog, kept while printing shades through linear fog towards
+// black from depth 0 to depth 1: a vertex at depth 1 - b is drawn at
+// brightness b.
+struct FogState {
+  GLboolean enabled = GL_FALSE;
+  GLfloat color[4], start, end;
+  GLint mode;
+
+  void SetShading() {
+    enabled = glIsEnabled(GL_FOG);
+    if (enabled) {
+      glGetFloatv(GL_FOG_COLOR, color);
+      glGetFloatv(GL_FOG_START, &start);
+      glGetFloatv(GL_FOG_END, &end);
+      glGetIntegerv(GL_FOG_MODE, &mode);
+    }
+    static const GLfloat kBlack[4] = {0, 0, 0, 0};
+    glEnable(GL_FOG);
+    glFogfv(GL_FOG_COLOR, kBlack);
+    glFogf(GL_FOG_START, 0);
+    glFogf(GL_FOG_END, 1);
+    glFogi(GL_FOG_MODE, GL_LINEAR);
+  }
+
+  void Restore() const {
+    if (!enabled) {
+      glDisable(GL_FOG);
+      return;
+    }
+    glFogfv(GL_FOG_COLOR, color);
+    glFogf(GL_FOG_START, start);
+    glFogf(GL_FOG_END, end);
+    glFogi(GL_FOG_MODE, mode);
+  }
+};
+
+}  // namespace
+
 TextRenderer::TextRenderer(const Font* font, const FontBitmap* bitmap, int size, unsigned int flags)
-    : lists_(font, bitmap), font_(font), bitmap_(bitmap), size_(size), flags_(flags) {
+    : font_(font), bitmap_(bitmap), size_(size), flags_(flags) {
   for (int i = 0; i < kTableSize; i++) {
     const char c = (char)i;
     const bool has_glyph = FontBitmap::InRange(c);
@@ -332,29 +387,10 @@ int TextRenderer::GetTextWidth(const std::string& text, bool trim_left, bool ext
 
 void TextRenderer::Print(int x, int y, const std::string& text, const Color& color) const {
   if (text.empty()) return;
-  // Only codes 0 to 127 have display lists; anything else would call lists
-  // outside the block.
-  std::string chars;
-  chars.reserve(text.size());
-  for (char c : text)
-    if (FontBitmap::InRange(c)) chars.push_back(c);
-
-  GLboolean had_fog = glIsEnabled(GL_FOG);
-  GLfloat fog_color[4], fog_start, fog_end;
-  GLint fog_mode;
-  if (had_fog) {
-    glGetFloatv(GL_FOG_COLOR, fog_color);
-    glGetFloatv(GL_FOG_START, &fog_start);
-    glGetFloatv(GL_FOG_END, &fog_end);
-    glGetIntegerv(GL_FOG_MODE, &fog_mode);
-  }
-  static const GLfloat kBlack[4] = {0, 0, 0, 0};
-  glEnable(GL_FOG);
-  glFogfv(GL_FOG_COLOR, kBlack);
-  glFogf(GL_FOG_START, 0);
-  glFogf(GL_FOG_END, 1);
-  glFogi(GL_FOG_MODE, GL_LINEAR);
-
+  // Plain glyphs lie at depth 0, where fog changes nothing: leave it alone.
+  const bool shaded = font_->IsShaded() || glIsEnabled(GL_FOG);
+  FogState fog;
+  if (shaded) fog.SetShading();
   int px = x - font_->GetX1(bitmap_, text[0]);
   int py = y + GetAscent();
   glColor4f(color.r, color.g, color.b, color.a);
@@ -363,23 +399,20 @@ void TextRenderer::Print(int x, int y, const std::string& text, const Color& col
     font_->RenderUnderline(bitmap_, px, py, GetTextWidth(text, true, true));
   }
 
-  glMatrixMode(GL_MODELVIEW);
   const Texture* texture = bitmap_->GetTexture();
   ASSERT(texture->gl_id_);
+  // Codes 128 to 255 have no glyph and no advance.
+  std::vector<TextVertex>& quads = scratchQuads();
+  quads.clear();
+  for (char c : text) {
+    if (!FontBitmap::InRange(c)) continue;
+    font_->AddCharQuads(bitmap_, c, px, py, &quads);
+    px += advance_[(unsigned char)c];
+  }
   glEnable(GL_TEXTURE_2D);
   glBindTexture(GL_TEXTURE_2D, texture->gl_id_);
-  glPushMatrix();
-  glTranslatef((float)px, (float)py, 0);
-  lists_.Call((int)chars.size(), GL_BYTE, chars.data());
-  glPopMatrix();
+  DrawQuads(quads);
   glDisable(GL_TEXTURE_2D);
 
-  if (had_fog) {
-    glFogfv(GL_FOG_COLOR, fog_color);
-    glFogf(GL_FOG_START, fog_start);
-    glFogf(GL_FOG_END, fog_end);
-    glFogi(GL_FOG_MODE, fog_mode);
-  } else {
-    glDisable(GL_FOG);
-  }
+  if (shaded) fog.Restore();
 }

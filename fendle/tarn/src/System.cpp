@@ -1,10 +1,11 @@
 #include "Tarn/System.h"
 
-#include "Tarn/GuiTextStyle.h"
+#include <malloc.h>
 
 #include <cstdlib>
 
 #include "Tarn/Font.h"
+#include "Tarn/GuiTextStyle.h"
 #include "Tarn/Input.h"
 #include "Tarn/Os.h"
 #include "Tarn/Sound.h"
@@ -48,6 +49,9 @@ System::~System() {
 }
 
 void System::Init() {
+  // GL drivers may take and free megabytes of heap every frame; keep a pad of
+  // it rather than returning it to the system and faulting it back in.
+  mallopt(M_TOP_PAD, 16 << 20);
   Os::Init();
   gSystem = new System();
   atexit(ShutDown);
