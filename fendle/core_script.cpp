@@ -36,8 +36,8 @@ const std::pair<const char*, TarnKey> kEventOnlyKeys[] = {
     {"f2", kKeyF2},
 };
 
-bool isModifierName(const char* name) {
-  return std::string(name).compare(0, 5, "shift") == 0 || std::string(name) == "ctrl";
+bool isModifierName(const std::string& name) {
+  return name.rfind("shift", 0) == 0 || name == "ctrl";
 }
 
 const char* eventKind(KeyEvent::Type type) {

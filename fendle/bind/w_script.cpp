@@ -77,23 +77,20 @@ int w_TriggerExit(lua_State* L) {
   return 0;
 }
 
-// The named key's state this frame; names that start outside ASCII name no key.
-const Input::KeyState* keyStateByName(lua_State* L) {
+// The named key's flag this frame; names that start outside ASCII name no key.
+int pushKeyFlag(lua_State* L, bool (Input::*flag)(const TarnKey&) const) {
   std::string id = bind::String(L, 1);
-  if (!id.empty() && static_cast<unsigned char>(id[0]) > 127) return nullptr;
-  return input()->GetKeyState(scriptKeyByName(id));
+  bool ascii = id.empty() || static_cast<unsigned char>(id[0]) <= 127;
+  lua_pushboolean(L, ascii && (input()->*flag)(scriptKeyByName(id)));
+  return 1;
 }
 
 int w_IsKeyDownFrame(lua_State* L) {
-  const Input::KeyState* state = keyStateByName(L);
-  lua_pushboolean(L, state && state->is_down_frame);
-  return 1;
+  return pushKeyFlag(L, &Input::IsKeyDownFrame);
 }
 
 int w_WasKeyPressed_Frame(lua_State* L) {
-  const Input::KeyState* state = keyStateByName(L);
-  lua_pushboolean(L, state && state->is_pressed_no_repeat_frame);
-  return 1;
+  return pushKeyFlag(L, &Input::IsKeyPressedNoRepeatFrame);
 }
 
 const bind::Entry kFunctions[] = {
