@@ -12,6 +12,7 @@
 #include "Tarn/System.h"
 #include "Tarn/TarnWindow.h"
 #include "fendle/LuaGL_common.h"
+#include "Timing.h"
 
 namespace {
 
@@ -28,16 +29,13 @@ double timeLoop(lua_State* L, const char* chunk) {
     fprintf(stderr, "%s\n", lua_tostring(L, -1));
     return 0;
   }
-  double best = 1e30;
-  for (int round = 0; round < kRounds; ++round) {
+  const double best = bench::BestSecondsPerCall(kRounds, 1, [&] {
     lua_pushvalue(L, -1);
     lua_pushinteger(L, kCalls);
-    int64_t start = Os::GetTimeMicro();
     if (lua_pcall(L, 1, 0, 0) != 0) fprintf(stderr, "%s\n", lua_tostring(L, -1));
-    best = std::min(best, double(Os::GetTimeMicro() - start) * 1000.0 / kCalls);
-  }
+  });
   lua_pop(L, 1);
-  return best;
+  return best * 1e9 / kCalls;
 }
 
 }  // namespace
@@ -61,14 +59,11 @@ int main() {
       timeLoop(L, "local n = ... local E = gl.Enable for i = 1, n do E('BLEND') end");
 
   // What GL itself takes for a vertex, for reading the ratio.
-  double gl_ns = 1e30;
-  for (int round = 0; round < kRounds; ++round) {
-    int64_t start = Os::GetTimeMicro();
+  const double gl_ns = bench::BestSecondsPerCall(kRounds, 1, [] {
     glBegin(GL_POINTS);
     for (int i = 0; i < kCalls; ++i) glVertex2d(1, 2);
     glEnd();
-    gl_ns = std::min(gl_ns, double(Os::GetTimeMicro() - start) * 1000.0 / kCalls);
-  }
+  }) * 1e9 / kCalls;
 
   printf("glVertex2d from C:  %6.1f ns/call (inside the figures below)\n", gl_ns);
   printf("empty C function:   %6.1f ns/call\n", empty_ns);

@@ -13,6 +13,7 @@
 #include "Tarn/System.h"
 #include "Tarn/TarnWindow.h"
 #include "fendle/LuaGL_common.h"
+#include "Timing.h"
 
 namespace {
 
@@ -45,11 +46,6 @@ void drawFromC() {
   glEnd();
 }
 
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
 }  // namespace
 
 int main() {
@@ -74,22 +70,23 @@ int main() {
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
 
-  std::vector<double> lua_ms, c_ms;
-  for (int i = 0; i < kFrames; ++i) {  // alternate, so that both see the same machine
-    glClear(GL_COLOR_BUFFER_BIT);
-    int64_t start = Os::GetTimeMicro();
+  auto lua_frame = [&] {
     lua_rawgeti(L, LUA_REGISTRYINDEX, frame);
     if (lua_pcall(L, 0, 0, 0) != 0) fprintf(stderr, "%s\n", lua_tostring(L, -1));
     glFinish();
-    lua_ms.push_back((Os::GetTimeMicro() - start) / 1000.0);
-
-    glClear(GL_COLOR_BUFFER_BIT);
-    start = Os::GetTimeMicro();
+  };
+  auto c_frame = [] {
     drawFromC();
     glFinish();
-    c_ms.push_back((Os::GetTimeMicro() - start) / 1000.0);
+  };
+  std::vector<double> lua_ms, c_ms;
+  for (int i = 0; i < kFrames; ++i) {  // alternate, so that both see the same machine
+    glClear(GL_COLOR_BUFFER_BIT);
+    lua_ms.push_back(bench::Seconds(1, lua_frame) * 1e3);
+    glClear(GL_COLOR_BUFFER_BIT);
+    c_ms.push_back(bench::Seconds(1, c_frame) * 1e3);
   }
-  const double lua = median(lua_ms), c = median(c_ms);
+  const double lua = bench::Median(lua_ms), c = bench::Median(c_ms);
   printf("10000 quads from Lua: %7.2f ms/frame (median of %d)\n", lua, kFrames);
   printf("10000 quads from C:   %7.2f ms/frame\n", c);
   printf("ratio Lua / C: %.2f (target at most 1.25)\n", lua / c);

@@ -6,32 +6,17 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
 #include "Tarn/Font.h"
+#include "Timing.h"
 
 namespace {
 
 constexpr int kSize = 32;
-constexpr int kRounds = 200;
-
-double Seconds(std::chrono::steady_clock::duration d) {
-  return std::chrono::duration<double>(d).count();
-}
-
-// Best of five batches of kRounds, in seconds per round.
-template <class Work>
-double Measure(Work work) {
-  double best = 1e30;
-  for (int batch = 0; batch < 5; batch++) {
-    auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < kRounds; i++) work();
-    best = std::min(best, Seconds(std::chrono::steady_clock::now() - start) / kRounds);
-  }
-  return best;
-}
+constexpr int kRounds = 5;
+constexpr int kCalls = 200;
 
 }  // namespace
 
@@ -64,8 +49,8 @@ int main() {
 
   bare();
   sheet();
-  double reference = Measure(bare);
-  double ours = Measure(sheet);
+  double reference = bench::BestSecondsPerCall(kRounds, kCalls, bare);
+  double ours = bench::BestSecondsPerCall(kRounds, kCalls, sheet);
   printf("bare FreeType, 128 glyphs at %d px: %.1f us\n", kSize, reference * 1e6);
   printf("glyph sheet (%d px wide), same glyphs: %.1f us\n", sheet_side, ours * 1e6);
   printf("glyph sheet / bare FreeType: %.2fx (target within 1.5x)\n", ours / reference);

@@ -12,7 +12,6 @@
 #include <cstdio>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -24,6 +23,7 @@
 #include "Tarn/Base.h"
 #include "Tarn/Image.h"
 #include "Tarn/InputStream.h"
+#include "Timing.h"
 
 namespace {
 
@@ -180,18 +180,14 @@ size_t Ours(const Bytes& file) {
   return image ? image->GetData()[0] : 0;
 }
 
-// Decodes for a short while; milliseconds per decode.
-double TimeOnce(const std::function<size_t()>& decode) {
+// Milliseconds per decode, over at least a tenth of a second of decoding.
+double MillisPerDecode(const std::function<size_t()>& decode) {
   static volatile size_t sink = 0;
-  int count = 0;
-  auto start = std::chrono::steady_clock::now();
-  double elapsed = 0;
-  while (elapsed < 0.1) {
-    sink = sink + decode();
-    ++count;
-    elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  }
-  return elapsed * 1000 / count;
+  auto body = [&] { sink = sink + decode(); };
+  int calls = 1;
+  double seconds;
+  while ((seconds = bench::Seconds(calls, body)) < 0.1) calls *= 2;
+  return seconds * 1000 / calls;
 }
 
 const char* gOnly = nullptr;  // run only the cases whose name holds this
@@ -212,8 +208,8 @@ void Compare(const char* name, const Bytes& file, size_t (*reference)(const Byte
   }
   double ours = 1e9, theirs = 1e9;
   for (int round = 0; round < 7; ++round) {
-    ours = std::min(ours, TimeOnce([&] { return Ours(file); }));
-    theirs = std::min(theirs, TimeOnce([&] { return reference(file); }));
+    ours = std::min(ours, MillisPerDecode([&] { return Ours(file); }));
+    theirs = std::min(theirs, MillisPerDecode([&] { return reference(file); }));
   }
   printf("%-10s %7zu bytes  Image::Load %7.3f ms  %-9s %7.3f ms  ratio %.2f (limit %.2f)\n", name,
          file.size(), ours, reference_name, theirs, ours / theirs, limit);

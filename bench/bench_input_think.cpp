@@ -1,15 +1,14 @@
 // Cost of the input replay for one 16-ms frame with 20 raw events, as a
 // fraction of a 60 Hz frame budget (16.7 ms) on the same clock.
-#include <chrono>
 #include <cstdio>
 #include <vector>
 
 #include "Tarn/Input.h"
 #include "Tarn/TarnWindow.h"
+#include "Timing.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 
 class CountingListener : public KeyListener {
  public:
@@ -60,10 +59,10 @@ int main() {
   for (int f = 0; f < kFrames; f++) frames.push_back(frameEvents(f, f * 16));
   for (int f = 0; f < 200; f++) input->Replay(false, frames[f], 0, 0);  // warm-up
 
-  Clock::time_point begin = Clock::now();
-  for (int f = 200; f < kFrames; f++) input->Replay(false, frames[f], 0, 0);
-  double per_frame_ms =
-      std::chrono::duration<double, std::milli>(Clock::now() - begin).count() / (kFrames - 200);
+  int f = 200;
+  const double per_frame_ms =
+      bench::Seconds(kFrames - 200, [&] { input->Replay(false, frames[f++], 0, 0); }) * 1e3 /
+      (kFrames - 200);
 
   const double budget_ms = 1000.0 / 60;
   std::printf("input replay per 16-ms frame (20 raw events, %d tracked keys): %.4f ms\n",

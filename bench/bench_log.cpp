@@ -4,12 +4,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "Tarn/Base.h"
+#include "Timing.h"
 
 namespace {
 
@@ -32,19 +32,6 @@ std::string systemLikeFormatter(const char* file, int line, const std::string& m
   return Format("[%3df %7.3fs %10s:%4d] %s\n", gFrame, 1.25, file, line, message.c_str());
 }
 
-template <typename F>
-double bestSeconds(F&& body) {
-  double best = 1e9;
-  for (int round = 0; round < kRounds; round++) {
-    auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < kLines; i++) body(i);
-    fflush(stdout);
-    std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    best = std::min(best, took.count());
-  }
-  return best;
-}
-
 }  // namespace
 
 int main() {
@@ -53,18 +40,19 @@ int main() {
   LogToFunction(hostLikeLog, false);
   SetLogFormatter(systemLikeFormatter, false);
 
-  double logged =
-      bestSeconds([](int i) { LOG("Loaded %d sprites from %s\n", i, "data/sheet.png"); });
+  int i = 0;
+  double logged = bench::BestSecondsPerCall(
+      kRounds, kLines, [&] { LOG("Loaded %d sprites from %s\n", i++, "data/sheet.png"); });
   int source_line = __LINE__ - 1;
-  double direct = bestSeconds([source_line](int i) {
+  double direct = bench::BestSecondsPerCall(kRounds, kLines, [&] {
     char buffer[256];
     int n = snprintf(buffer, sizeof(buffer), "[%3df %7.3fs %10s:%4d] Loaded %d sprites from %s\n",
-                     gFrame, 1.25, "bench_log.cpp", source_line, i, "data/sheet.png");
+                     gFrame, 1.25, "bench_log.cpp", source_line, i++, "data/sheet.png");
     fwrite(buffer, 1, n, stdout);
   });
 
-  fprintf(report, "log line: %.0f ns full path, %.0f ns snprintf+fwrite\n", logged / kLines * 1e9,
-          direct / kLines * 1e9);
+  fprintf(report, "log line: %.0f ns full path, %.0f ns snprintf+fwrite\n", logged * 1e9,
+          direct * 1e9);
   fprintf(report, "log line ratio (full path / snprintf+fwrite): %.2f (target <= 3)\n",
           logged / direct);
   return 0;

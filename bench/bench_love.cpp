@@ -6,7 +6,8 @@
 //  - start-up of a small game (bench/love/startup): wall time from starting
 //    the process to the line its first UI_Loop / love.update prints.
 // The two programs run alternately; the figures are medians. LÖVE comes from
-// Debian's "love" package, which this benchmark installs when it is missing.
+// Debian's "love" package, which `scripts/setup --peers` installs; without it
+// the comparison is skipped.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -21,6 +22,8 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "Timing.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -41,16 +44,6 @@ struct Run {
 
 bool haveLove() {
   return system("command -v love >/dev/null 2>&1") == 0;
-}
-
-bool installLove() {
-  if (haveLove()) return true;
-  fprintf(stderr, "installing Debian's love package for this benchmark...\n");
-  const char* command =
-      geteuid() == 0
-          ? "DEBIAN_FRONTEND=noninteractive apt-get install -y -q love >/dev/null"
-          : "sudo -n env DEBIAN_FRONTEND=noninteractive apt-get install -y -q love >/dev/null";
-  return system(command) == 0 && haveLove();
 }
 
 // Runs `args` in `dir` with `env` added, collecting its output and the time at
@@ -156,11 +149,6 @@ void prepare(const fs::path& root, const std::string& bench) {
   }
 }
 
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
 std::string list(const std::vector<double>& values) {
   std::string text;
   for (double value : values)
@@ -199,9 +187,9 @@ int main(int argc, char** argv) {
     fprintf(stderr, "no mistvale program at %s\n", exe.c_str());
     return 1;
   }
-  if (!installLove()) {
-    printf("LOVE 11 is not available (the love package could not be installed): no comparison\n");
-    return 1;
+  if (!haveLove()) {
+    printf("skipped: LOVE 11 is not installed (scripts/setup --peers installs it)\n");
+    return 0;
   }
   VirtualDisplay display;
   if (!display.Start()) {
@@ -259,8 +247,8 @@ int main(int argc, char** argv) {
     printf("  wall ms/frame (incl. swap)   mistvale: %s   LOVE: %s\n", list(our_wall).c_str(),
            list(love_wall).c_str());
     printf("frame work ratio mistvale / LOVE: %.3f (median %.2f / %.2f ms; target at most 0.9)\n",
-           median(our_cpu) / median(love_cpu), median(our_cpu), median(love_cpu));
-    printf("  (wall-time ratio, for reference: %.3f)\n", median(our_wall) / median(love_wall));
+           bench::Median(our_cpu) / bench::Median(love_cpu), bench::Median(our_cpu), bench::Median(love_cpu));
+    printf("  (wall-time ratio, for reference: %.3f)\n", bench::Median(our_wall) / bench::Median(love_wall));
   }
 
   std::vector<double> our_start, love_start;
@@ -281,7 +269,7 @@ int main(int argc, char** argv) {
     printf("start-up to the first frame call, ms  mistvale: %s   LOVE: %s\n",
            list(our_start).c_str(), list(love_start).c_str());
     printf("start-up ratio mistvale / LOVE: %.3f (median %.1f / %.1f ms; target at most 1.0)\n",
-           median(our_start) / median(love_start), median(our_start), median(love_start));
+           bench::Median(our_start) / bench::Median(love_start), bench::Median(our_start), bench::Median(love_start));
   }
 
   display.Stop();

@@ -7,7 +7,6 @@
 #include <png.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +18,7 @@
 #include "Tarn/System.h"
 #include "Tarn/TarnWindow.h"
 #include "fendle/core_texture.h"
+#include "Timing.h"
 
 namespace {
 
@@ -68,13 +68,6 @@ bool bareScreenshot(const std::string& path) {
   return true;
 }
 
-template <class Body>
-double seconds(Body body) {
-  auto start = std::chrono::steady_clock::now();
-  body();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 }  // namespace
 
 int main() {
@@ -91,8 +84,8 @@ int main() {
   double host = 1e9, bare = 1e9;
   for (int round = 0; round < kRounds; ++round) {
     bool ok = true;
-    host = std::min(host, seconds([&] { ok = screenshot_to(host_path) && ok; }));
-    bare = std::min(bare, seconds([&] { ok = bareScreenshot(bare_path) && ok; }));
+    host = std::min(host, bench::Seconds(1, [&] { ok = screenshot_to(host_path) && ok; }));
+    bare = std::min(bare, bench::Seconds(1, [&] { ok = bareScreenshot(bare_path) && ok; }));
     if (!ok) {
       fprintf(stderr, "a screenshot failed\n");
       return 1;

@@ -5,18 +5,18 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Tarn/Base.h"
 #include "Tarn/Sound.h"
+#include "Timing.h"
 
 namespace {
 
@@ -89,28 +89,14 @@ size_t bareDecodeFromMemory(Bytes& bytes) {
   return static_cast<size_t>(got);
 }
 
-double secondsOf(const std::function<void()>& body) {
-  auto start = std::chrono::steady_clock::now();
-  body();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// Best time of each body over interleaved rounds, so that a busy spell of the
-// machine weighs on all of them alike.
-std::vector<double> bestSeconds(const std::vector<std::function<void()>>& bodies) {
-  std::vector<double> best(bodies.size(), 1e9);
-  for (int round = 0; round < kRounds; ++round)
-    for (size_t i = 0; i < bodies.size(); ++i) best[i] = std::min(best[i], secondsOf(bodies[i]));
-  return best;
-}
-
 }  // namespace
 
 int main() {
   setenv("ALSOFT_DRIVERS", "null", 1);
   LogToFunction(discardLine, false);
-  char dir[] = "/tmp/bench_sound_XXXXXX";
-  if (!mkdtemp(dir)) return 1;
+  std::string pattern = std::filesystem::temp_directory_path() / "bench_sound_XXXXXX";
+  char* dir = mkdtemp(pattern.data());
+  if (!dir) return 1;
   std::string path = std::string(dir) + "/ten.ogg";
   if (!writeOgg(path, 10)) return 1;
   SoundManager manager;
@@ -133,18 +119,18 @@ int main() {
     fprintf(stderr, "decoded %zu frames\n", frames);
     return 1;
   }
-  std::vector<double> best = bestSeconds({[&] {
-                                            std::unique_ptr<SoundSample> sample(
-                                                SoundSample::Load(InputStream(path), false, 1));
-                                            if (!sample) abort();
-                                          },
-                                          [&] {
-                                            if (bareDecode(path) == 0) abort();
-                                          },
-                                          [&] {
-                                            if (bareDecodeFromMemory(bytes) == 0) abort();
-                                          }});
-  double load = best[0], bare = best[1], in_memory = best[2];
+  auto load_sample = [&] {
+    std::unique_ptr<SoundSample> sample(SoundSample::Load(InputStream(path), false, 1));
+    if (!sample) abort();
+  };
+  auto decode_file = [&] {
+    if (bareDecode(path) == 0) abort();
+  };
+  auto decode_bytes = [&] {
+    if (bareDecodeFromMemory(bytes) == 0) abort();
+  };
+  const auto [load, bare, in_memory] = bench::BestSecondsPerCallInterleaved(
+      kRounds, 1, load_sample, decode_file, decode_bytes);
   manager.ShutDown();
   unlink(path.c_str());
   rmdir(dir);

@@ -6,16 +6,17 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Tarn/Base.h"
 #include "Tarn/Sound.h"
+#include "Timing.h"
 
 namespace {
 
@@ -45,25 +46,14 @@ bool writeWav(const std::string& path, const std::vector<short>& pcm) {
   return ok;
 }
 
-template <class F>
-double bestSeconds(F&& body) {
-  double best = 1e9;
-  for (int round = 0; round < kRounds; ++round) {
-    auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < kPlays; ++i) body();
-    std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    best = std::min(best, took.count());
-  }
-  return best;
-}
-
 }  // namespace
 
 int main() {
   setenv("ALSOFT_DRIVERS", "null", 1);
   LogToFunction(discardLine, false);
-  char dir[] = "/tmp/bench_sound_XXXXXX";
-  if (!mkdtemp(dir)) return 1;
+  std::string pattern = std::filesystem::temp_directory_path() / "bench_sound_XXXXXX";
+  char* dir = mkdtemp(pattern.data());
+  if (!dir) return 1;
   std::string path = std::string(dir) + "/tone.wav";
   std::vector<short> pcm = tone();
   if (!writeWav(path, pcm)) return 1;
@@ -82,11 +72,11 @@ int main() {
   alGenSources(1, &source);
   if (alGetError() != AL_NO_ERROR) return 1;
 
-  double wrapped = bestSeconds([&] {
+  double wrapped = bench::BestSecondsPerCall(kRounds, kPlays, [&] {
     SoundSource played = sample->Play(false, false);
     played.Stop();
   });
-  double bare = bestSeconds([&] {
+  double bare = bench::BestSecondsPerCall(kRounds, kPlays, [&] {
     alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
     alSourcei(source, AL_LOOPING, AL_FALSE);
     alSourcef(source, AL_GAIN, 0.8f);
@@ -99,8 +89,8 @@ int main() {
   manager.ShutDown();
   unlink(path.c_str());
   rmdir(dir);
-  printf("Play+Stop: %.2f us, bare OpenAL set-up+play+stop: %.2f us\n", wrapped / kPlays * 1e6,
-         bare / kPlays * 1e6);
+  printf("Play+Stop: %.2f us, bare OpenAL set-up+play+stop: %.2f us\n", wrapped * 1e6,
+         bare * 1e6);
   printf("ratio wrapped/bare: %.3f (target at most 3)\n", wrapped / bare);
   return 0;
 }

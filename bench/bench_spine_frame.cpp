@@ -5,13 +5,13 @@
 #include <lua.hpp>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 
 #include "Tarn/System.h"
 #include "fendle/core.h"
 #include "fendle/core_glutil.h"
 #include "fendle/perfbar.h"
+#include "Timing.h"
 
 namespace {
 
@@ -23,13 +23,6 @@ function generic_wrap(f, ...) return f(...) end
 function UI_Loop(ms) end
 function gcstep() end
 )";
-
-template <class Body>
-double secondsFor(Body body) {
-  auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < kFrames; ++i) body();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 }  // namespace
 
@@ -74,20 +67,13 @@ int main() {
     startPerformanceBar();
   };
   auto cleanup = [] { fendle_glutil_tick(); };
-  double best_host = 1e9, best_direct = 1e9, best_lookups = 1e9, best_scopes = 1e9,
-         best_cleanup = 1e9;
-  for (int round = 0; round < kRounds; ++round) {
-    best_host = std::min(best_host, secondsFor(host));
-    best_direct = std::min(best_direct, secondsFor(direct));
-    best_lookups = std::min(best_lookups, secondsFor(lookups));
-    best_scopes = std::min(best_scopes, secondsFor(scopes));
-    best_cleanup = std::min(best_cleanup, secondsFor(cleanup));
-  }
+  const auto [host_s, direct_s, lookups_s, scopes_s, cleanup_s] =
+      bench::BestSecondsPerCallInterleaved(kRounds, kFrames, host, direct, lookups, scopes, cleanup);
   printf("of which: %.0f ns name lookups, %.0f ns performance-bar scopes, %.0f ns GL deletions\n",
-         best_lookups / kFrames * 1e9, best_scopes / kFrames * 1e9, best_cleanup / kFrames * 1e9);
-  printf("spine frame: %.0f ns host, %.0f ns direct calls\n", best_host / kFrames * 1e9,
-         best_direct / kFrames * 1e9);
-  printf("spine frame ratio (host / direct): %.2f (target <= 1.3)\n", best_host / best_direct);
+         lookups_s * 1e9, scopes_s * 1e9, cleanup_s * 1e9);
+  printf("spine frame: %.0f ns host, %.0f ns direct calls\n", host_s * 1e9,
+         direct_s * 1e9);
+  printf("spine frame ratio (host / direct): %.2f (target <= 1.3)\n", host_s / direct_s);
   lua_close(L);
   System::ShutDown();
   return 0;

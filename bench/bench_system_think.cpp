@@ -14,6 +14,7 @@
 #include "Tarn/Os.h"
 #include "Tarn/System.h"
 #include "Tarn/TarnWindow.h"
+#include "Timing.h"
 
 namespace {
 
@@ -33,18 +34,17 @@ extern "C" void SDL_GL_SwapWindow(SDL_Window* window) {
   gSwapMicros += Os::GetTimeMicro() - start;
 }
 
-// Average microseconds per call of `step`, the best of several rounds so
-// that the other programs on the machine disturb the figure least.
+// Microseconds per call of `step` without the time spent in buffer swaps,
+// the best of several rounds; the swap time of that round goes to
+// *swap_micros.
 template <typename Step>
-double BestAverage(Step step, int64_t* swap_micros) {
+double MicrosWithoutSwap(Step step, int64_t* swap_micros) {
   double best = 1e30, best_swap = 0;
   for (int round = 0; round < kRounds; round++) {
     gSwapMicros = 0;
-    const int64_t start = Os::GetTimeMicro();
-    for (int i = 0; i < kFrames; i++) step();
-    const double total = double(Os::GetTimeMicro() - start - gSwapMicros) / kFrames;
-    if (total < best) {
-      best = total;
+    const double total = bench::Seconds(kFrames, step) * 1e6;
+    if ((total - gSwapMicros) / kFrames < best) {
+      best = (total - gSwapMicros) / kFrames;
       best_swap = double(gSwapMicros) / kFrames;
     }
   }
@@ -61,9 +61,9 @@ int main() {
   for (int i = 0; i < kWarmUp; i++) system()->Think();
 
   int64_t swap = 0;
-  const double pump = BestAverage([] { Os::Think(); }, nullptr);
-  const double frame = BestAverage([] { system()->Think(); }, &swap);
-  const double window_frame = BestAverage([] { window()->Think(1); }, nullptr);
+  const double pump = MicrosWithoutSwap([] { Os::Think(); }, nullptr);
+  const double frame = MicrosWithoutSwap([] { system()->Think(); }, &swap);
+  const double window_frame = MicrosWithoutSwap([] { window()->Think(1); }, nullptr);
 
   printf("Os::Think (pump alone):           %8.2f us\n", pump);
   printf("System::Think without the swap:   %8.2f us (the swap itself: %lld us)\n", frame,

@@ -2,7 +2,6 @@
 // against measuring the same text without its markup with the same renderer.
 // Needs a display for the window whose height sets the text size.
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -11,27 +10,13 @@
 #include "Tarn/System.h"
 #include "Tarn/TarnWindow.h"
 #include "Tarn/TextFrame.h"
+#include "Timing.h"
 
 namespace {
 
-constexpr int kRounds = 50;
+constexpr int kRounds = 5;
+constexpr int kCalls = 50;
 constexpr int kWrapWidth = 600;
-
-double Seconds(std::chrono::steady_clock::duration d) {
-  return std::chrono::duration<double>(d).count();
-}
-
-// Best of five batches of kRounds, in seconds per round.
-template <class Work>
-double Measure(Work work) {
-  double best = 1e30;
-  for (int batch = 0; batch < 5; batch++) {
-    auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < kRounds; i++) work();
-    best = std::min(best, Seconds(std::chrono::steady_clock::now() - start) / kRounds);
-  }
-  return best;
-}
 
 // Prose with a style change every few words: bold, italic, colour, size and
 // justification groups, and a hard return now and then.
@@ -76,10 +61,10 @@ int main() {
 
   measure();
   lay_out();
-  const double reference = Measure(measure);
-  const double ours = Measure(lay_out);
+  const double reference = bench::BestSecondsPerCall(kRounds, kCalls, measure);
+  const double ours = bench::BestSecondsPerCall(kRounds, kCalls, lay_out);
   lay_out_unwrapped();
-  const double unwrapped_time = Measure(lay_out_unwrapped);
+  const double unwrapped_time = bench::BestSecondsPerCall(kRounds, kCalls, lay_out_unwrapped);
   printf("text: %zu bytes marked up, %zu plain; %zu lines, %d blocks at %d px\n", marked.size(),
          plain.size(), frame.GetLayout().size(), frame.GetNumChildren(), kWrapWidth);
   printf("measuring the plain text: %.1f us\n", reference * 1e6);

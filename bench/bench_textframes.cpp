@@ -11,7 +11,6 @@
 // Run it under a display (for example xvfb-run -a).
 #include <lua.hpp>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -25,6 +24,7 @@
 #include "fendle/core.h"
 #include "fendle/core_glutil.h"
 #include "fendle/core_script.h"
+#include "Timing.h"
 
 namespace {
 
@@ -107,14 +107,11 @@ Measure run(bool real_frames) {
   setGlobalNumber("render_us", 0);
   setGlobalNumber("draw_us", 0);
   Measure m;
-  auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < kFrames; ++i) {
-    oneFrame();
-    m.swap_ms += system()->GetSwapTime();
-  }
-  m.frame_ms =
-      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() /
-      kFrames;
+  m.frame_ms = bench::Seconds(kFrames, [&m] {
+                 oneFrame();
+                 m.swap_ms += system()->GetSwapTime();
+               }) *
+               1e3 / kFrames;
   m.swap_ms /= kFrames;
   m.render_ms = globalNumber("render_us") / 1000 / kFrames;
   m.draw_ms = globalNumber("draw_us") / 1000 / kFrames;
