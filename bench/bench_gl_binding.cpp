@@ -11,8 +11,8 @@
 #include "Tarn/Os.h"
 #include "Tarn/System.h"
 #include "Tarn/TarnWindow.h"
-#include "fendle/LuaGL_common.h"
 #include "Timing.h"
+#include "fendle/LuaGL_common.h"
 
 namespace {
 
@@ -59,11 +59,14 @@ int main() {
       timeLoop(L, "local n = ... local E = gl.Enable for i = 1, n do E('BLEND') end");
 
   // What GL itself takes for a vertex, for reading the ratio.
-  const double gl_ns = bench::BestSecondsPerCall(kRounds, 1, [] {
-    glBegin(GL_POINTS);
-    for (int i = 0; i < kCalls; ++i) glVertex2d(1, 2);
-    glEnd();
-  }) * 1e9 / kCalls;
+  const double gl_ns = bench::BestSecondsPerCall(kRounds, 1,
+                                                 [] {
+                                                   glBegin(GL_POINTS);
+                                                   for (int i = 0; i < kCalls; ++i)
+                                                     glVertex2d(1, 2);
+                                                   glEnd();
+                                                 }) *
+                       1e9 / kCalls;
 
   printf("glVertex2d from C:  %6.1f ns/call (inside the figures below)\n", gl_ns);
   printf("empty C function:   %6.1f ns/call\n", empty_ns);

@@ -12,8 +12,8 @@
 #include "Tarn/Os.h"
 #include "Tarn/System.h"
 #include "Tarn/TarnWindow.h"
-#include "fendle/LuaGL_common.h"
 #include "Timing.h"
+#include "fendle/LuaGL_common.h"
 
 namespace {
 

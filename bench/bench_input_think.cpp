@@ -9,7 +9,6 @@
 
 namespace {
 
-
 class CountingListener : public KeyListener {
  public:
   void OnKeyEvent(const KeyEvent& event) override { events_ += (int)event.GetKeys().size() + 1; }

@@ -247,8 +247,10 @@ int main(int argc, char** argv) {
     printf("  wall ms/frame (incl. swap)   mistvale: %s   LOVE: %s\n", list(our_wall).c_str(),
            list(love_wall).c_str());
     printf("frame work ratio mistvale / LOVE: %.3f (median %.2f / %.2f ms; target at most 0.9)\n",
-           bench::Median(our_cpu) / bench::Median(love_cpu), bench::Median(our_cpu), bench::Median(love_cpu));
-    printf("  (wall-time ratio, for reference: %.3f)\n", bench::Median(our_wall) / bench::Median(love_wall));
+           bench::Median(our_cpu) / bench::Median(love_cpu), bench::Median(our_cpu),
+           bench::Median(love_cpu));
+    printf("  (wall-time ratio, for reference: %.3f)\n",
+           bench::Median(our_wall) / bench::Median(love_wall));
   }
 
   std::vector<double> our_start, love_start;
@@ -269,7 +271,8 @@ int main(int argc, char** argv) {
     printf("start-up to the first frame call, ms  mistvale: %s   LOVE: %s\n",
            list(our_start).c_str(), list(love_start).c_str());
     printf("start-up ratio mistvale / LOVE: %.3f (median %.1f / %.1f ms; target at most 1.0)\n",
-           bench::Median(our_start) / bench::Median(love_start), bench::Median(our_start), bench::Median(love_start));
+           bench::Median(our_start) / bench::Median(love_start), bench::Median(our_start),
+           bench::Median(love_start));
   }
 
   display.Stop();

@@ -17,8 +17,8 @@
 #include "Tarn/Os.h"
 #include "Tarn/System.h"
 #include "Tarn/TarnWindow.h"
-#include "fendle/core_texture.h"
 #include "Timing.h"
+#include "fendle/core_texture.h"
 
 namespace {
 

@@ -129,8 +129,8 @@ int main() {
   auto decode_bytes = [&] {
     if (bareDecodeFromMemory(bytes) == 0) abort();
   };
-  const auto [load, bare, in_memory] = bench::BestSecondsPerCallInterleaved(
-      kRounds, 1, load_sample, decode_file, decode_bytes);
+  const auto [load, bare, in_memory] =
+      bench::BestSecondsPerCallInterleaved(kRounds, 1, load_sample, decode_file, decode_bytes);
   manager.ShutDown();
   unlink(path.c_str());
   rmdir(dir);

@@ -89,8 +89,7 @@ int main() {
   manager.ShutDown();
   unlink(path.c_str());
   rmdir(dir);
-  printf("Play+Stop: %.2f us, bare OpenAL set-up+play+stop: %.2f us\n", wrapped * 1e6,
-         bare * 1e6);
+  printf("Play+Stop: %.2f us, bare OpenAL set-up+play+stop: %.2f us\n", wrapped * 1e6, bare * 1e6);
   printf("ratio wrapped/bare: %.3f (target at most 3)\n", wrapped / bare);
   return 0;
 }

@@ -8,10 +8,10 @@
 #include <cstdio>
 
 #include "Tarn/System.h"
+#include "Timing.h"
 #include "fendle/core.h"
 #include "fendle/core_glutil.h"
 #include "fendle/perfbar.h"
-#include "Timing.h"
 
 namespace {
 
@@ -68,11 +68,11 @@ int main() {
   };
   auto cleanup = [] { fendle_glutil_tick(); };
   const auto [host_s, direct_s, lookups_s, scopes_s, cleanup_s] =
-      bench::BestSecondsPerCallInterleaved(kRounds, kFrames, host, direct, lookups, scopes, cleanup);
+      bench::BestSecondsPerCallInterleaved(kRounds, kFrames, host, direct, lookups, scopes,
+                                           cleanup);
   printf("of which: %.0f ns name lookups, %.0f ns performance-bar scopes, %.0f ns GL deletions\n",
          lookups_s * 1e9, scopes_s * 1e9, cleanup_s * 1e9);
-  printf("spine frame: %.0f ns host, %.0f ns direct calls\n", host_s * 1e9,
-         direct_s * 1e9);
+  printf("spine frame: %.0f ns host, %.0f ns direct calls\n", host_s * 1e9, direct_s * 1e9);
   printf("spine frame ratio (host / direct): %.2f (target <= 1.3)\n", host_s / direct_s);
   lua_close(L);
   System::ShutDown();

@@ -21,10 +21,10 @@
 #include "Tarn/System.h"
 #include "Tarn/TableauFrame.h"
 #include "Tarn/TarnWindow.h"
+#include "Timing.h"
 #include "fendle/core.h"
 #include "fendle/core_glutil.h"
 #include "fendle/core_script.h"
-#include "Timing.h"
 
 namespace {
 
@@ -107,10 +107,11 @@ Measure run(bool real_frames) {
   setGlobalNumber("render_us", 0);
   setGlobalNumber("draw_us", 0);
   Measure m;
-  m.frame_ms = bench::Seconds(kFrames, [&m] {
-                 oneFrame();
-                 m.swap_ms += system()->GetSwapTime();
-               }) *
+  m.frame_ms = bench::Seconds(kFrames,
+                              [&m] {
+                                oneFrame();
+                                m.swap_ms += system()->GetSwapTime();
+                              }) *
                1e3 / kFrames;
   m.swap_ms /= kFrames;
   m.render_ms = globalNumber("render_us") / 1000 / kFrames;
