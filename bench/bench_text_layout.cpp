@@ -7,6 +7,7 @@
 
 #include "Tarn/FancyTextFrame.h"
 #include "Tarn/Font.h"
+#include "Tarn/FrameStyle.h"
 #include "Tarn/System.h"
 #include "Tarn/TarnWindow.h"
 #include "Tarn/TextFrame.h"

@@ -10,7 +10,7 @@
 
 #include "Tarn/FocusFrame.h"
 #include "Tarn/Font.h"
-#include "Tarn/GuiTextStyle.h"
+#include "Tarn/FrameStyle.h"
 #include "Tarn/Input.h"
 #include "Tarn/InputStream.h"
 #include "Tarn/System.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "Tarn/Font.h"
-#include "Tarn/GuiTextStyle.h"
+#include "Tarn/FrameStyle.h"
 #include "Tarn/InputStream.h"
 #include "Tarn/System.h"
 #include "Tarn/TableauFrame.h"

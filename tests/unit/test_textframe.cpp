@@ -11,6 +11,7 @@
 #include "Tarn/FancyTextFrame.h"
 #include "Tarn/Font.h"
 #include "Tarn/FpsFrame.h"
+#include "Tarn/FrameStyle.h"
 #include "Tarn/System.h"
 #include "Tarn/TarnWindow.h"
 #include "Tarn/TextFrame.h"

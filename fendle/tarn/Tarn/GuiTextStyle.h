@@ -16,13 +16,10 @@ struct GuiTextStyle {
   explicit GuiTextStyle(const Color& color);
   GuiTextStyle(const Color& color, float size);
   GuiTextStyle(const Color& color, float size, const Font* font);
-  GuiTextStyle(const Color& color, float size, const Font* font, unsigned int flags)
+  constexpr GuiTextStyle(const Color& color, float size, const Font* font, unsigned int flags)
       : color(color), size(size), font(font), flags(flags) {}
 };
 
-// The default style of new text frames.
+// The default style of new text frames: black, 0.025 of the window's height,
+// no font, until InitDefaultFrameStyle (Tarn/FrameStyle.h) sets it for a font.
 extern GuiTextStyle gGuiTextStyle;
-
-// Sets the default style for the given font. The default views of the widgets
-// are not installed yet.
-void InitDefaultFrameStyle(const Font* font);

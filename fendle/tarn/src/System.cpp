@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "Tarn/Font.h"
-#include "Tarn/GuiTextStyle.h"
+#include "Tarn/FrameStyle.h"
 #include "Tarn/Input.h"
 #include "Tarn/Os.h"
 #include "Tarn/Sound.h"
@@ -45,6 +45,8 @@ System::~System() {
   delete sound_manager_;
   delete window_;
   FreeTypeLibrary::ShutDown();
+  // The window's frames are gone with it; nothing uses a view any more.
+  ClearFrameStyle();
   Os::ShutDown();
 }
 

@@ -7,20 +7,6 @@
 #include "Tarn/System.h"
 #include "Tarn/TarnWindow.h"
 
-GuiTextStyle gGuiTextStyle(Color(0, 0, 0, 1), 0.025f, nullptr, 0);
-
-GuiTextStyle::GuiTextStyle() : GuiTextStyle(gGuiTextStyle) {}
-GuiTextStyle::GuiTextStyle(const Color& color)
-    : GuiTextStyle(color, gGuiTextStyle.size, gGuiTextStyle.font, gGuiTextStyle.flags) {}
-GuiTextStyle::GuiTextStyle(const Color& color, float size)
-    : GuiTextStyle(color, size, gGuiTextStyle.font, gGuiTextStyle.flags) {}
-GuiTextStyle::GuiTextStyle(const Color& color, float size, const Font* font)
-    : GuiTextStyle(color, size, font, gGuiTextStyle.flags) {}
-
-void InitDefaultFrameStyle(const Font* font) {
-  gGuiTextStyle = GuiTextStyle(Color(0, 0, 0, 1), 0.025f, font, 0);
-}
-
 TextFrame::TextFrame(std::string text, const GuiTextStyle& style)
     : text_(std::move(text)), style_(style) {
   ASSERT(style.font != 0);
