@@ -7,10 +7,8 @@
 // alternate and the fastest of each kind counts. Run it under a display (for
 // example xvfb-run -a).
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <memory>
 
 #include "Tarn/FrameStyle.h"
@@ -18,6 +16,7 @@
 #include "Tarn/PaddedFrame.h"
 #include "Tarn/System.h"
 #include "Tarn/TarnWindow.h"
+#include "Timing.h"
 
 namespace {
 
@@ -64,14 +63,14 @@ void drawDirectly(int x1, int y1, int x2, int y2, int l, int r) {
   glDisable(GL_LINE_STIPPLE);
 }
 
-// Milliseconds for one batch, the GL finished.
-double timeBatch(const std::function<void(int x, int y)>& draw_one) {
-  glFinish();
-  const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < kButtonsPerBatch; i++) draw_one(20 + i % 13 * 7, 20 + i % 17 * 5);
-  glFinish();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-      .count();
+// One batch of buttons at scattered places, the GL finished before and after.
+template <class DrawOne>
+auto batchOf(DrawOne draw_one) {
+  return [draw_one] {
+    glFinish();
+    for (int i = 0; i < kButtonsPerBatch; i++) draw_one(20 + i % 13 * 7, 20 + i % 17 * 5);
+    glFinish();
+  };
 }
 
 void measure(int width, int height) {
@@ -81,18 +80,13 @@ void measure(int width, int height) {
   padded->SetPadding(l, t, r, b);
   padded->UpdateSize(width, height);
   padded->SetPosition(0, 0, 0, 0, 799, 599);
-  double by_view = 1e30, direct = 1e30;
-  for (int round = 0; round < kRounds; round++) {
-    by_view = std::min(by_view, timeBatch([&](int x, int y) {
-                         gButtonView->Render(x, y, x + width - 1, y + height - 1, false, true,
-                                             padded.get());
-                       }));
-    direct = std::min(direct, timeBatch([&](int x, int y) {
-                        drawDirectly(x, y, x + width - 1, y + height - 1, l, r);
-                      }));
-  }
+  const auto [by_view, direct] = bench::BestSecondsPerCallInterleaved(
+      kRounds, 1, batchOf([&](int x, int y) {
+        gButtonView->Render(x, y, x + width - 1, y + height - 1, false, true, padded.get());
+      }),
+      batchOf([&](int x, int y) { drawDirectly(x, y, x + width - 1, y + height - 1, l, r); }));
   printf("%3d x %-3d button: view %.2f us, direct %.2f us; ratio %.3f (target < 1.5)\n", width,
-         height, by_view * 1000 / kButtonsPerBatch, direct * 1000 / kButtonsPerBatch,
+         height, by_view * 1e6 / kButtonsPerBatch, direct * 1e6 / kButtonsPerBatch,
          by_view / direct);
 }
 
