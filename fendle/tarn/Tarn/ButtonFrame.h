@@ -86,6 +86,13 @@ class ButtonFrame : public SingleParentFrame {
   void OnFocusChange() override;
 
  private:
+  // The steps of OnKeyEvent.
+  void OnConfirmKey(const KeyEvent& event, bool* pressed, bool* handled);
+  void OnPrimaryClick(const KeyEvent& event, bool is_mouse_over, bool* pressed, bool* handled);
+  DownType ChooseDownType(bool is_mouse_over, bool was_mouse_held) const;
+  // Sets the button state's pressed flags for a press, repeated or not.
+  void RecordPress(KeyEvent::Type type);
+
   bool ping_on_press_;
   bool is_confirm_key_held_;
   HotKeyTracker hot_key_tracker_;

@@ -41,18 +41,6 @@ void DummyButtonFrame::Render() const {
 
 // ButtonFrame
 
-namespace {
-
-// The first key of the event that equals key, or null.
-const TarnKey* FindKey(const KeyEvent& event, const TarnKey& key) {
-  for (const TarnKey& k : event.GetKeys()) {
-    if (k == key) return &k;
-  }
-  return nullptr;
-}
-
-}  // namespace
-
 ButtonFrame::ButtonFrame(TarnFrame* content, const ButtonView* view)
     : ping_on_press_(true),
       is_confirm_key_held_(false),
@@ -91,59 +79,73 @@ void ButtonFrame::SetIsDown(DownType down_type) {
   }
 }
 
+namespace {
+
+bool IsFirstPress(KeyEvent::Type type) {
+  return type == KeyEvent::Press || type == KeyEvent::DoublePress;
+}
+
+bool IsPressType(KeyEvent::Type type) {
+  return IsFirstPress(type) || type == KeyEvent::RepeatPress;
+}
+
+}  // namespace
+
+void ButtonFrame::OnConfirmKey(const KeyEvent& event, bool* pressed, bool* handled) {
+  if (!event.HasKey(kGuiKeyConfirm)) return;
+  if (event.GetType() == KeyEvent::Release) {
+    is_confirm_key_held_ = false;
+    *handled = true;
+  } else if (IsFirstPress(event.GetType())) {
+    is_confirm_key_held_ = *pressed = *handled = true;
+  }
+}
+
+void ButtonFrame::OnPrimaryClick(const KeyEvent& event, bool is_mouse_over, bool* pressed,
+                                 bool* handled) {
+  if (!event.HasKey(kGuiKeyPrimaryClick)) return;
+  const KeyEvent::Type type = event.GetType();
+  if (type == KeyEvent::Release) {
+    if (is_mouse_held_) *handled = true;
+    is_mouse_held_ = false;
+  } else if (IsFirstPress(type) && is_mouse_over) {
+    is_mouse_held_ = *pressed = *handled = true;
+  } else if (type == KeyEvent::RepeatPress && is_mouse_over && is_mouse_held_) {
+    *pressed = *handled = true;
+  }
+}
+
+// Off the button a held mouse cancels the press; back on it presses again.
+ButtonFrame::DownType ButtonFrame::ChooseDownType(bool is_mouse_over, bool was_mouse_held) const {
+  if (hot_key_tracker_.IsDown() || is_confirm_key_held_) return Down;
+  if (is_mouse_over) return is_mouse_held_ ? Down : UpConfirmed;
+  return was_mouse_held ? UpCancelled : UpConfirmed;
+}
+
+void ButtonFrame::RecordPress(KeyEvent::Type type) {
+  switch (type) {
+    case KeyEvent::Press:
+    case KeyEvent::DoublePress:
+      button_state_.is_pressed_frame = button_state_.is_pressed_no_repeat_frame = true;
+      break;
+    case KeyEvent::RepeatPress:
+      button_state_.is_pressed_frame = true;
+      break;
+    default:
+      ASSERT(false);
+  }
+}
+
 bool ButtonFrame::OnKeyEvent(const KeyEvent& event, bool gained_focus) {
   KeyEvent::Type type;
   bool handled = hot_key_tracker_.OnKeyEvent(event, &type);
-  bool pressed =
-      type == KeyEvent::Press || type == KeyEvent::RepeatPress || type == KeyEvent::DoublePress;
-  const KeyEvent::Type event_type = event.GetType();
-  const bool is_first_press = event_type == KeyEvent::Press || event_type == KeyEvent::DoublePress;
-
-  if (IsPrimaryFocus() && FindKey(event, kGuiKeyConfirm) != nullptr) {
-    if (event_type == KeyEvent::Release) {
-      is_confirm_key_held_ = false;
-      handled = true;
-    } else if (is_first_press) {
-      is_confirm_key_held_ = pressed = handled = true;
-    }
-  }
-
+  bool pressed = IsPressType(type);
+  if (IsPrimaryFocus()) OnConfirmKey(event, &pressed, &handled);
   const bool was_mouse_held = is_mouse_held_;
   const bool is_mouse_over = IsPointVisible(input()->GetMouseX(), input()->GetMouseY());
-  if (FindKey(event, kGuiKeyPrimaryClick) != nullptr) {
-    if (event_type == KeyEvent::Release) {
-      if (was_mouse_held) {
-        is_mouse_held_ = false;
-        handled = true;
-      }
-    } else if (is_first_press && is_mouse_over) {
-      is_mouse_held_ = pressed = handled = true;
-    } else if (event_type == KeyEvent::RepeatPress && is_mouse_over && is_mouse_held_) {
-      pressed = handled = true;
-    }
-  }
-
-  if (hot_key_tracker_.IsDown() || is_confirm_key_held_) {
-    SetIsDown(Down);
-  } else if (is_mouse_over) {
-    SetIsDown(is_mouse_held_ ? Down : UpConfirmed);
-  } else {
-    SetIsDown(was_mouse_held ? UpCancelled : UpConfirmed);
-  }
-
-  if (pressed) {
-    switch (event_type) {
-      case KeyEvent::Press:
-      case KeyEvent::DoublePress:
-        button_state_.is_pressed_frame = button_state_.is_pressed_no_repeat_frame = true;
-        break;
-      case KeyEvent::RepeatPress:
-        button_state_.is_pressed_frame = true;
-        break;
-      default:
-        ASSERT(false);
-    }
-  }
+  OnPrimaryClick(event, is_mouse_over, &pressed, &handled);
+  SetIsDown(ChooseDownType(is_mouse_over, was_mouse_held));
+  if (pressed) RecordPress(event.GetType());
   return SingleParentFrame::OnKeyEvent(event, gained_focus) || handled;
 }
 

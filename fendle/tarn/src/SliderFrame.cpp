@@ -164,13 +164,10 @@ void DummySliderFrame::RecomputeTabScreenPosition() {
 void DummySliderFrame::RecomputeSize(int rec_width, int rec_height) {
   const bool horizontal = IsHorizontal();
   const int thickness = view_->GetWidthOnResize(rec_width, rec_height, horizontal);
-  for (TarnFrame* button : {(TarnFrame*)back_button_, (TarnFrame*)forward_button_}) {
-    if (horizontal) {
-      button->UpdateSize(rec_width / 2, thickness);
-    } else {
-      button->UpdateSize(thickness, rec_height / 2);
-    }
-  }
+  const int button_width = horizontal ? rec_width / 2 : thickness;
+  const int button_height = horizontal ? thickness : rec_height / 2;
+  back_button_->UpdateSize(button_width, button_height);
+  forward_button_->UpdateSize(button_width, button_height);
   width_ = horizontal ? rec_width : thickness;
   height_ = horizontal ? thickness : rec_height;
   track_length_ = (horizontal ? width_ : height_) - Extent(back_button_) - Extent(forward_button_);
