@@ -210,6 +210,14 @@ TEST_F(FrameTest, ContextStringMarksTheTree) {
   Probe leaf("x", 2, 2);
   EXPECT_EQ(leaf.GetContextStringHelper(true, false, "|| "), "||+Probe: (0, 0) - (-1, -1)\n");
 
+  // The generic parents answer with their own names.
+  MultiParentFrame multi;
+  SingleParentFrame* single = new SingleParentFrame;
+  multi.AddChild(single);
+  EXPECT_EQ(multi.GetContextStringHelper(true, false, ""),
+            "MultiParentFrame: (0, 0) - (-1, -1)\n"
+            "+SingleParentFrame: (0, 0) - (-1, -1)\n");
+
   // Upwards, the ancestors come first, without marks.
   const auto* focus = static_cast<const FocusFrame*>(*root.child_begin());
   EXPECT_EQ(focus->GetChild()->GetContextStringHelper(false, true, ""),

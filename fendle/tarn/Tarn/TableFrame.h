@@ -90,7 +90,9 @@ class TableFrame : public MultiParentFrame {
   };
 
   std::vector<double> Carries(bool horizontal, double available) const;
-  void SizeCell(const Cell& cell, int col, int row, Pass& pass);
+  // A cell's frame may remove itself, or reshape the table, while it is sized.
+  void SizeCell(int col, int row, Pass& pass);
+  bool HoldsCell(int col, int row, ListId id, const TarnFrame* frame) const;
 
   int num_cols_, num_rows_;
   float horz_padding_, vert_padding_;

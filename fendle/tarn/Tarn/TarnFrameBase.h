@@ -139,6 +139,8 @@ class SingleParentFrame : public TarnFrame {
   SingleParentFrame() : child_(nullptr) {}
   ~SingleParentFrame() override;
 
+  std::string GetType() const override { return "SingleParentFrame"; }
+
   TarnFrame* GetChild() const { return child_; }
   // Deletes the old child, if any; the new one may be null.
   void SetChild(TarnFrame* child);
@@ -168,12 +170,20 @@ class SingleParentFrame : public TarnFrame {
 };
 
 // A frame with an owned, ordered list of children.
+//
+// Children may be removed at any time, also by a child while its parent walks
+// the children (a key handler that closes a frame, a frame that removes
+// itself in Think): removal deletes the frame at once, and every walk in
+// progress moves on past it. A frame that removes itself must not touch its
+// own members afterwards. Children added during a walk join the next one.
 class MultiParentFrame : public TarnFrame {
  public:
   using ChildIterator = List<TarnFrame*>::ConstIterator;
 
   MultiParentFrame() = default;
   ~MultiParentFrame() override;
+
+  std::string GetType() const override { return "MultiParentFrame"; }
 
   ListId AddChild(TarnFrame* child);
   void RemoveChild(ListId id);
@@ -205,6 +215,34 @@ class MultiParentFrame : public TarnFrame {
  protected:
   // Whether a child meets this frame's clip rectangle.
   bool IsChildInClip(const TarnFrame* child) const;
+  // Whether id still holds child: false once the child was removed.
+  bool HoldsChild(ListId id, const TarnFrame* child) const { return children_[id] == child; }
+  // Calls visit(id, child) for every child in list order. The visited child
+  // may remove itself or any sibling: a removed child is not visited any
+  // more. Children added during the walk wait for the next one.
+  template <class Visit>
+  void ForEachChild(Visit&& visit) const;
 
   List<TarnFrame*> children_;
+
+ private:
+  // The next and the last child of a walk in progress; walks of one frame nest.
+  struct ChildWalk {
+    ListId next, last;
+    ChildWalk* outer;
+  };
+
+  mutable ChildWalk* walks_ = nullptr;
 };
+
+template <class Visit>
+void MultiParentFrame::ForEachChild(Visit&& visit) const {
+  ChildWalk walk{children_.first_id(), children_.last_id(), walks_};
+  walks_ = &walk;
+  while (walk.next != 0) {
+    ListId id = walk.next;
+    walk.next = id == walk.last ? 0 : children_.next_id(id);
+    visit(id, children_[id]);
+  }
+  walks_ = walk.outer;
+}

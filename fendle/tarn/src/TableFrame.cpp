@@ -177,16 +177,18 @@ int CellExtent(const TableFrame::CellSize& size, double available, int count, do
 
 }  // namespace
 
-void TableFrame::SizeCell(const Cell& cell, int col, int row, Pass& pass) {
-  Span& column = cols_[col];
-  Span& line = rows_[row];
+void TableFrame::SizeCell(int col, int row, Pass& pass) {
+  const Cell cell = CellAt(col, row);
   TarnFrame* frame = GetChild(cell.id);
   // The used sizes include the padding, so what is left is measured against
   // the whole recommendation.
   frame->UpdateSize(CellExtent(cell.width, pass.avail_w, num_cols_, pass.col_carries[col],
-                               column.size, pass.rec_w - pass.used_w),
+                               cols_[col].size, pass.rec_w - pass.used_w),
                     CellExtent(cell.height, pass.avail_h, num_rows_, pass.row_carries[row],
-                               line.size, pass.rec_h - pass.used_h));
+                               rows_[row].size, pass.rec_h - pass.used_h));
+  if (!HoldsCell(col, row, cell.id, frame)) return;  // it left the table while it was sized
+  Span& column = cols_[col];
+  Span& line = rows_[row];
   if (frame->GetWidth() > column.size) {
     pass.used_w += frame->GetWidth() - column.size;
     column.size = frame->GetWidth();
@@ -195,6 +197,10 @@ void TableFrame::SizeCell(const Cell& cell, int col, int row, Pass& pass) {
     pass.used_h += frame->GetHeight() - line.size;
     line.size = frame->GetHeight();
   }
+}
+
+bool TableFrame::HoldsCell(int col, int row, ListId id, const TarnFrame* frame) const {
+  return col < num_cols_ && row < num_rows_ && CellAt(col, row).id == id && HoldsChild(id, frame);
 }
 
 void TableFrame::RecomputeSize(int rec_width, int rec_height) {
@@ -229,11 +235,14 @@ void TableFrame::RecomputeSize(int rec_width, int rec_height) {
         return has_kind(cell, CellSize::kRemainingLast);
     }
   };
+  // The grid as it was when the pass began; a frame may shrink it meanwhile.
+  const int num_cols = num_cols_, num_rows = num_rows_;
   for (int number = 1; number <= 4; number++) {
-    for (int row = 0; row < num_rows_; row++) {
-      for (int col = 0; col < num_cols_; col++) {
+    for (int row = 0; row < num_rows; row++) {
+      for (int col = 0; col < num_cols; col++) {
+        if (col >= num_cols_ || row >= num_rows_) continue;
         const Cell& cell = CellAt(col, row);
-        if (cell.id != 0 && in_pass(cell, number)) SizeCell(cell, col, row, pass);
+        if (cell.id != 0 && in_pass(cell, number)) SizeCell(col, row, pass);
       }
     }
   }
@@ -251,7 +260,8 @@ void TableFrame::SetPosition(int screen_x, int screen_y, int clip_x1, int clip_y
   TarnFrame::SetPosition(screen_x, screen_y, clip_x1, clip_y1, clip_x2, clip_y2);
   for (int row = 0; row < num_rows_; row++) {
     for (int col = 0; col < num_cols_; col++) {
-      const Cell& cell = CellAt(col, row);
+      // By value: a frame may reshape the table while it is placed.
+      const Cell cell = CellAt(col, row);
       if (cell.id == 0) continue;
       TarnFrame* frame = GetChild(cell.id);
       const Span& column = cols_[col];

@@ -74,9 +74,14 @@ void TableauFrame::SortDrawingOrder() const {
   needs_sort_ = false;
 }
 
+// By index and up to the children present at the start: a child may remove
+// itself or a sibling (the entry becomes 0) or add one while it is drawn.
 void TableauFrame::Render() const {
   if (needs_sort_) SortDrawingOrder();
-  for (ListId id : draw_order_) {
+  const size_t count = draw_order_.size();
+  for (size_t i = 0; i < count; i++) {
+    ListId id = draw_order_[i];
+    if (id == 0) continue;
     const TarnFrame* child = children_[id];
     if (child->IsShown()) child->Render();
   }
@@ -85,22 +90,21 @@ void TableauFrame::Render() const {
 void TableauFrame::RecomputeSize(int rec_width, int rec_height) {
   width_ = rec_width;
   height_ = rec_height;
-  for (ListId id = children_.first_id(); id != 0; id = children_.next_id(id)) {
+  ForEachChild([this](ListId id, TarnFrame* child) {
     const ChildPos& pos = child_pos_[id];
     float fx = FitFraction(pos.rel_x, pos.horz_justify);
     float fy = FitFraction(pos.rel_y, pos.vert_justify);
-    children_[id]->UpdateSize((int)(fx * width_), (int)(fy * height_));
-  }
+    child->UpdateSize((int)(fx * width_), (int)(fy * height_));
+  });
 }
 
 void TableauFrame::SetPosition(int screen_x, int screen_y, int clip_x1, int clip_y1, int clip_x2,
                                int clip_y2) {
   TarnFrame::SetPosition(screen_x, screen_y, clip_x1, clip_y1, clip_x2, clip_y2);
-  for (ListId id = children_.first_id(); id != 0; id = children_.next_id(id)) {
+  ForEachChild([&](ListId id, TarnFrame* child) {
     const ChildPos& pos = child_pos_[id];
-    TarnFrame* child = children_[id];
     int x = (int)(width_ * pos.rel_x - child->GetWidth() * pos.horz_justify) + screen_x;
     int y = (int)(height_ * pos.rel_y - child->GetHeight() * pos.vert_justify) + screen_y;
     child->SetPosition(x, y, clip_x1, clip_y1, clip_x2, clip_y2);
-  }
+  });
 }

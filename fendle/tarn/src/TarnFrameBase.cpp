@@ -6,7 +6,18 @@
 #include "Tarn/TarnWindow.h"
 
 namespace {
+
 constexpr int kUnlimitedClip = 1000000000;
+
+// The frames whose UpdateSize is running, innermost first. A frame deleted
+// while it sizes itself (it removed itself from its parent) is cleared here,
+// so that UpdateSize does not touch it afterwards.
+struct SizingFrame {
+  TarnFrame* frame;
+  SizingFrame* outer;
+};
+SizingFrame* gSizing = nullptr;
+
 }  // namespace
 
 void TarnFrame::AbsolutePing::GetCoords(int* x1, int* y1, int* x2, int* y2) const {
@@ -42,6 +53,9 @@ TarnFrame::TarnFrame()
 
 TarnFrame::~TarnFrame() {
   ASSERT(GetParent() == 0);
+  for (SizingFrame* sizing = gSizing; sizing != nullptr; sizing = sizing->outer) {
+    if (sizing->frame == this) sizing->frame = nullptr;
+  }
   TarnWindow::UnregisterAllPings(this);
 }
 
@@ -104,7 +118,11 @@ void TarnFrame::DirtySize() {
 
 void TarnFrame::UpdateSize(int rec_width, int rec_height) {
   if (rec_width == cached_rec_width_ && rec_height == cached_rec_height_) return;
+  SizingFrame sizing{this, gSizing};
+  gSizing = &sizing;
   RecomputeSize(std::max(rec_width, 1), std::max(rec_height, 1));
+  gSizing = sizing.outer;
+  if (sizing.frame == nullptr) return;
   cached_rec_width_ = rec_width;
   cached_rec_height_ = rec_height;
 }
@@ -205,6 +223,10 @@ void SingleParentFrame::RecomputeSize(int rec_width, int rec_height) {
     return;
   }
   child_->UpdateSize(rec_width, rec_height);
+  if (child_ == nullptr) {  // the child removed itself
+    TarnFrame::RecomputeSize(rec_width, rec_height);
+    return;
+  }
   width_ = child_->GetWidth();
   height_ = child_->GetHeight();
 }
@@ -270,42 +292,45 @@ void MultiParentFrame::RemoveChild(ListId id) {
 
 TarnFrame* MultiParentFrame::RemoveChildNoDelete(ListId id) {
   TarnFrame* child = children_[id];
+  for (ChildWalk* walk = walks_; walk != nullptr; walk = walk->outer) {
+    if (walk->next == id) walk->next = id == walk->last ? 0 : children_.next_id(id);
+    if (walk->last == id) walk->last = children_.prev_id(id);
+  }
   children_.erase(id);
   child->SetParent(nullptr);
   return child;
 }
 
+// One by one, so that a child's departure may change its siblings.
 void MultiParentFrame::ClearChildren() {
-  for (TarnFrame* child : children_) {
-    child->SetParent(nullptr);
-    delete child;
-  }
+  while (!children_.empty()) RemoveChild(children_.first_id());
   children_.clear();
 }
 
 void MultiParentFrame::Render() const {
-  for (const TarnFrame* child : children_) {
+  ForEachChild([this](ListId, const TarnFrame* child) {
     if (child->IsShown() && IsChildInClip(child)) child->Render();
-  }
+  });
 }
 
 bool MultiParentFrame::OnKeyEvent(const KeyEvent& event, bool gained_focus) {
   bool handled = false;
-  for (TarnFrame* child : children_) {
+  ForEachChild([&](ListId, TarnFrame* child) {
     if (child->GetFocusFrame() != child && child->OnKeyEvent(event, gained_focus)) handled = true;
-  }
+  });
   return handled;
 }
 
 void MultiParentFrame::Think(int dt) {
-  for (TarnFrame* child : children_) child->Think(dt);
+  ForEachChild([dt](ListId, TarnFrame* child) { child->Think(dt); });
 }
 
 void MultiParentFrame::SetPosition(int screen_x, int screen_y, int clip_x1, int clip_y1,
                                    int clip_x2, int clip_y2) {
   TarnFrame::SetPosition(screen_x, screen_y, clip_x1, clip_y1, clip_x2, clip_y2);
-  for (TarnFrame* child : children_)
+  ForEachChild([&](ListId, TarnFrame* child) {
     child->SetPosition(screen_x, screen_y, clip_x1, clip_y1, clip_x2, clip_y2);
+  });
 }
 
 bool MultiParentFrame::IsFocusMagnet(const KeyEvent& event) const {
@@ -317,16 +342,17 @@ bool MultiParentFrame::IsFocusMagnet(const KeyEvent& event) const {
 
 void MultiParentFrame::RecomputeSize(int rec_width, int rec_height) {
   width_ = height_ = 0;
-  for (TarnFrame* child : children_) {
+  ForEachChild([&](ListId id, TarnFrame* child) {
     child->UpdateSize(rec_width, rec_height);
+    if (!HoldsChild(id, child)) return;
     width_ = std::max(width_, child->GetWidth());
     height_ = std::max(height_, child->GetHeight());
-  }
+  });
 }
 
 void MultiParentFrame::OnWindowResize(int width, int height) {
   DirtySize();
-  for (TarnFrame* child : children_) child->OnWindowResize(width, height);
+  ForEachChild([&](ListId, TarnFrame* child) { child->OnWindowResize(width, height); });
 }
 
 std::string MultiParentFrame::GetContextStringHelper(bool extend_down, bool extend_up,
@@ -342,25 +368,25 @@ std::string MultiParentFrame::GetContextStringHelper(bool extend_down, bool exte
 
 void MultiParentFrame::SetWindow(TarnWindow* window) {
   TarnFrame::SetWindow(window);
-  for (TarnFrame* child : children_) {
+  ForEachChild([window](ListId, TarnFrame* child) {
     if (child->GetWindow() != window) child->SetWindow(window);
-  }
+  });
 }
 
 void MultiParentFrame::RegisterFocusFrames() {
-  for (TarnFrame* child : children_) child->RegisterFocusFrames();
+  ForEachChild([](ListId, TarnFrame* child) { child->RegisterFocusFrames(); });
 }
 
 void MultiParentFrame::UnregisterFocusFrames() {
-  for (TarnFrame* child : children_) child->UnregisterFocusFrames();
+  ForEachChild([](ListId, TarnFrame* child) { child->UnregisterFocusFrames(); });
 }
 
 void MultiParentFrame::SetFocusFrame(FocusFrame* frame) {
   TarnFrame::SetFocusFrame(frame);
-  for (TarnFrame* child : children_) child->SetFocusFrame(frame);
+  ForEachChild([frame](ListId, TarnFrame* child) { child->SetFocusFrame(frame); });
 }
 
 void MultiParentFrame::NotifyFocusChange() {
   OnFocusChange();
-  for (TarnFrame* child : children_) child->NotifyFocusChange();
+  ForEachChild([](ListId, TarnFrame* child) { child->NotifyFocusChange(); });
 }
