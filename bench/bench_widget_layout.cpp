@@ -7,10 +7,9 @@
 // The first layout is measured twice: with the glyph sheet of the buttons'
 // text made in it, as when a program first shows text of that size, and with
 // the sheet made before, which leaves the layout work alone. The render pass
-// is timed too, for scale; the views here draw plain rectangles and the
-// buttons' text. Run it under a display (for example xvfb-run -a).
+// is timed too, for scale. The widgets have the default look. Run it under a
+// display (for example xvfb-run -a).
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <vector>
 
@@ -24,92 +23,24 @@
 #include "Tarn/TarnFrameWidgets.h"
 #include "Tarn/TarnWindow.h"
 #include "Tarn/TextFrame.h"
+#include "Timing.h"
 
 namespace {
 
 constexpr int kRounds = 21;
 constexpr int kSteadyFrames = 200;
 
-// Views of fixed numbers that draw a face and their content.
-class BenchArrowView : public ArrowView {
- public:
-  void OnResize(int rec_width, int rec_height, Direction direction, int* width,
-                int* height) const override {
-    *width = *height = std::min(rec_width, rec_height);
-  }
-  void Render(int x1, int y1, int x2, int y2, Direction direction) const override {
-    GlUtils2d::FillRectangle(x1 + 2, y1 + 2, x2 - 2, y2 - 2);
-  }
-};
-
-class BenchButtonView : public ButtonView {
- public:
-  void OnResize(int rec_width, int rec_height, bool is_down, int* left, int* top, int* right,
-                int* bottom) const override {
-    *left = *top = is_down ? 3 : 2;
-    *right = *bottom = is_down ? 2 : 3;
-  }
-  void Render(int x1, int y1, int x2, int y2, bool is_down, bool is_primary_focus,
-              const PaddedFrame* padded_frame) const override {
-    glColor4f(0.9f, 0.9f, 0.9f, 1);
-    GlUtils2d::FillRectangle(x1, y1, x2, y2);
-    padded_frame->Render();
-  }
-};
-
-class BenchSliderView : public SliderView {
- public:
-  BenchSliderView(const ArrowView* arrows, const ButtonView* buttons)
-      : arrows_(arrows), buttons_(buttons) {}
-  const ArrowView* GetArrowView() const override { return arrows_; }
-  const ButtonView* GetButtonView() const override { return buttons_; }
-  int GetWidthOnResize(int rec_width, int rec_height, bool is_horizontal) const override {
-    return 18;
-  }
-  int GetMinTabLengthOnResize(int width, int height, bool is_horizontal) const override {
-    return std::min(is_horizontal ? width : height, 6);
-  }
-  void Render(int x1, int y1, int x2, int y2, bool is_horizontal, bool is_primary_focus, int tab_x1,
-              int tab_y1, int tab_x2, int tab_y2, const TarnFrame* back_button,
-              const TarnFrame* forward_button) const override {
-    back_button->Render();
-    forward_button->Render();
-    glColor4f(0.7f, 0.7f, 0.7f, 1);
-    GlUtils2d::FillRectangle(x1, y1, x2, y2);
-    glColor4f(0.9f, 0.9f, 0.9f, 1);
-    GlUtils2d::FillRectangle(tab_x1, tab_y1, tab_x2, tab_y2);
-  }
-
- private:
-  const ArrowView* arrows_;
-  const ButtonView* buttons_;
-};
-
-using Clock = std::chrono::steady_clock;
-
-double microsSince(Clock::time_point start) {
-  return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
 // 200 buttons in a 10 x 20 grid on the left, 20 sliders in a column on the right.
-ListId buildScreen(const GuiTextStyle& style, const ButtonView* button_view,
-                   const SliderView* slider_view) {
+ListId buildScreen(const GuiTextStyle& style) {
   using CellSize = TableFrame::CellSize;
   TableFrame* buttons = new TableFrame(10, 20, 0.5f, 0.5f);
   for (int i = 0; i < 200; i++) {
-    buttons->SetCell(i % 10, i / 10,
-                     new ButtonWidget(Format("Button %d", i + 1), style, button_view),
+    buttons->SetCell(i % 10, i / 10, new ButtonWidget(Format("Button %d", i + 1), style),
                      CellSize::EqualShare(), CellSize::EqualShare());
   }
   TableFrame* sliders = new TableFrame(1, 20, 0.5f, 0.5f);
   for (int i = 0; i < 20; i++) {
-    SliderFrame* slider =
-        new SliderFrame(SliderFrame::Horizontal, 10 + i, 100 + 10 * i, 3 * i, slider_view);
+    SliderFrame* slider = new SliderFrame(SliderFrame::Horizontal, 10 + i, 100 + 10 * i, 3 * i);
     sliders->SetCell(0, i, new FocusFrame(slider), CellSize::EqualShare(), CellSize::EqualShare());
   }
   RowFrame* screen = new RowFrame(2);
@@ -143,30 +74,20 @@ struct Round {
 };
 
 // Builds the screen, lays it out once and then as often as nothing changes.
-Round measure(const GuiTextStyle& style, const ButtonView* button_view,
-              const SliderView* slider_view) {
+Round measure(const GuiTextStyle& style) {
+  constexpr double kMicros = 1e6;
   Round round;
-  ListId screen = buildScreen(style, button_view, slider_view);
-  Clock::time_point start = Clock::now();
-  layOut(16);
-  round.first_us = microsSince(start);
-
+  ListId screen = buildScreen(style);
+  round.first_us = bench::Seconds(1, [] { layOut(16); }) * kMicros;
   for (int i = 0; i < 10; i++) layOut(16);  // warm caches
-  start = Clock::now();
-  for (int i = 0; i < kSteadyFrames; i++) layOut(16);
-  round.frame_us = microsSince(start) / kSteadyFrames;
-
+  round.frame_us = bench::Seconds(kSteadyFrames, [] { layOut(16); }) * kMicros / kSteadyFrames;
   TableauFrame* root = window()->GetRootFrame();
-  start = Clock::now();
-  for (int i = 0; i < kSteadyFrames; i++) root->Think(16);
-  round.think_us = microsSince(start) / kSteadyFrames;
-  start = Clock::now();
-  for (int i = 0; i < kSteadyFrames; i++) root->SetPosition(0, 0, 0, 0, 1023, 767);
-  round.place_us = microsSince(start) / kSteadyFrames;
-
-  start = Clock::now();
-  render();
-  round.render_us = microsSince(start);
+  round.think_us =
+      bench::Seconds(kSteadyFrames, [root] { root->Think(16); }) * kMicros / kSteadyFrames;
+  round.place_us =
+      bench::Seconds(kSteadyFrames, [root] { root->SetPosition(0, 0, 0, 0, 1023, 767); }) *
+      kMicros / kSteadyFrames;
+  round.render_us = bench::Seconds(1, render) * kMicros;
   window()->RemoveFrame(screen);
   return round;
 }
@@ -175,7 +96,7 @@ template <class Field>
 double medianOf(const std::vector<Round>& rounds, Field field) {
   std::vector<double> values;
   for (const Round& round : rounds) values.push_back(round.*field);
-  return median(values);
+  return bench::Median(values);
 }
 
 }  // namespace
@@ -189,17 +110,15 @@ int main() {
   Font* font = Font::Load(InputStream(MISTVALE_SOURCE_DIR "/data/Chunkfive.otf"));
   if (font == nullptr) return 1;
   const GuiTextStyle style(Color(0, 0, 0, 1), 0.02f, font, 0);
-  const ArrowView* arrow_view = new BenchArrowView;
-  const ButtonView* button_view = new BenchButtonView;
-  const SliderView* slider_view = new BenchSliderView(arrow_view, button_view);
+  InitDefaultFrameStyle(font);
 
   // The glyph sheet of the buttons' text lives as long as a frame uses it:
   // made in each first layout, then kept by a frame outside the screen.
   std::vector<Round> cold, warm;
-  for (int i = 0; i < kRounds; i++) cold.push_back(measure(style, button_view, slider_view));
+  for (int i = 0; i < kRounds; i++) cold.push_back(measure(style));
   TextFrame* sheet_keeper = new TextFrame("Button 0123456789", style);
   sheet_keeper->UpdateSize(1024, 768);
-  for (int i = 0; i < kRounds; i++) warm.push_back(measure(style, button_view, slider_view));
+  for (int i = 0; i < kRounds; i++) warm.push_back(measure(style));
 
   const double cold_us = medianOf(cold, &Round::first_us);
   const double warm_us = medianOf(warm, &Round::first_us);
@@ -215,9 +134,6 @@ int main() {
       "(target <= 0.05)\n",
       frame_us / cold_us, frame_us / warm_us);
 
-  ArrowView::DeleteAll();
-  ButtonView::DeleteAll();
-  SliderView::DeleteAll();
   delete sheet_keeper;
   delete font;
   System::ShutDown();

@@ -2,6 +2,7 @@
 // draws it. Sliders use arrows on their step buttons.
 #pragma once
 
+#include "Tarn/FrameStyle.h"
 #include "Tarn/FrameViews.h"
 #include "Tarn/TarnFrameBase.h"
 
@@ -14,7 +15,7 @@ class ArrowFrame : public TarnFrame {
   static constexpr Direction Down = ArrowView::Down;
   static constexpr Direction Left = ArrowView::Left;
 
-  ArrowFrame(Direction direction, const ArrowView* view);
+  ArrowFrame(Direction direction, const ArrowView* view = gArrowView);
 
   std::string GetType() const override { return "ArrowFrame"; }
   Direction GetDirection() const { return direction_; }

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "Tarn/FocusFrame.h"
+#include "Tarn/FrameStyle.h"
 #include "Tarn/FrameViews.h"
 #include "Tarn/HotKeyTracker.h"
 #include "Tarn/Input.h"
@@ -30,7 +31,7 @@ struct GuiTextStyle;
 class DummyButtonFrame : public SingleParentFrame {
  public:
   // The content goes into a padded frame, whose padding the view sets.
-  DummyButtonFrame(TarnFrame* content, const ButtonView* view);
+  DummyButtonFrame(TarnFrame* content, const ButtonView* view = gButtonView);
 
   std::string GetType() const override { return "DummyButtonFrame"; }
   bool IsDown() const { return is_down_; }
@@ -61,7 +62,7 @@ class ButtonFrame : public SingleParentFrame {
   };
 
   // A button of the content, drawn by view.
-  ButtonFrame(TarnFrame* content, const ButtonView* view);
+  ButtonFrame(TarnFrame* content, const ButtonView* view = gButtonView);
 
   std::string GetType() const override { return "ButtonFrame"; }
 
@@ -105,7 +106,8 @@ class ButtonFrame : public SingleParentFrame {
 // ButtonFrame(DummyButtonFrame(PaddedFrame(TextFrame(text, style)))).
 class ButtonWidget : public FocusFrame {
  public:
-  ButtonWidget(const std::string& text, const GuiTextStyle& style, const ButtonView* view);
+  ButtonWidget(const std::string& text, const GuiTextStyle& style = GuiTextStyle(),
+               const ButtonView* view = gButtonView);
 
   std::string GetType() const override { return "ButtonWidget"; }
   ButtonFrame* GetButton() const { return button_; }

@@ -3,6 +3,7 @@
 // content sits in a padded frame with that padding.
 #pragma once
 
+#include "Tarn/FrameStyle.h"
 #include "Tarn/FrameViews.h"
 #include "Tarn/TarnFrameBase.h"
 
@@ -10,7 +11,7 @@ class PaddedFrame;
 
 class InputBoxFrame : public SingleParentFrame {
  public:
-  InputBoxFrame(TarnFrame* content, const InputBoxView* view);
+  InputBoxFrame(TarnFrame* content, const InputBoxView* view = gInputBoxView);
 
   std::string GetType() const override { return "InputBoxFrame"; }
   // The padded frame around the content; the view renders it.

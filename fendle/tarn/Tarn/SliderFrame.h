@@ -16,6 +16,7 @@
 
 #include "Tarn/ArrowFrame.h"
 #include "Tarn/ButtonFrame.h"
+#include "Tarn/FrameStyle.h"
 #include "Tarn/FrameViews.h"
 #include "Tarn/HotKeyTracker.h"
 #include "Tarn/TarnFrameBase.h"
@@ -111,7 +112,7 @@ class SliderFrame : public SingleParentFrame {
   enum MouseMode { kMouseNone = 0, kMousePaging = 1, kMouseDragging = 2 };
 
   SliderFrame(Direction direction, int tab_size, int total_size, int tab_position,
-              const SliderView* view);
+              const SliderView* view = gSliderView);
 
   std::string GetType() const override { return "SliderFrame"; }
 

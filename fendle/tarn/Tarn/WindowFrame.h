@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "Tarn/FrameStyle.h"
 #include "Tarn/FrameViews.h"
 #include "Tarn/TarnFrameBase.h"
 
@@ -13,9 +14,9 @@ class PaddedFrame;
 class WindowFrame : public SingleParentFrame {
  public:
   // Without a title.
-  WindowFrame(TarnFrame* client, const WindowView* view);
+  WindowFrame(TarnFrame* client, const WindowView* view = gWindowView);
   // With a title line in the view's title style.
-  WindowFrame(TarnFrame* client, const std::string& title, const WindowView* view);
+  WindowFrame(TarnFrame* client, const std::string& title, const WindowView* view = gWindowView);
 
   std::string GetType() const override { return "WindowFrame"; }
   // The padded title text, null without a title.
