@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <lua.hpp>
@@ -46,6 +49,11 @@ int failingCheck(lua_State*) {
   return 0;
 }
 
+// The crash path writes to standard output; a death test reads standard error.
+void crashOutputToStderr() {
+  dup2(STDERR_FILENO, STDOUT_FILENO);
+}
+
 }  // namespace
 
 TEST(DebugRecord, KeepsTheLatestLinesAndDumpsOnePerLine) {
@@ -66,6 +74,25 @@ TEST(DebugRecord, KeepsTheLatestLinesAndDumpsOnePerLine) {
   for (int i = 3; i <= 10000; ++i) expected += "line " + std::to_string(i) + "\n";
   expected += "abc\ntwo\nparts\n";
   EXPECT_EQ(dump, expected);
+  dbgrecord().clear();
+}
+
+TEST(DebugRecord, KeepsEveryLineLoggedFromManyThreads) {
+  dbgrecord().clear();
+  const int kThreads = 4, kLines = 2000;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([t] {
+      for (int i = 0; i < kLines; ++i) dbgrecordAppend(std::to_string(t) + " " + std::to_string(i));
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  ASSERT_EQ(dbgrecord().size(), 8000u);
+  std::vector<int> next(kThreads, 0);
+  for (const std::string& line : dbgrecord()) {
+    int t = line[0] - '0';
+    EXPECT_EQ(line.substr(2), std::to_string(next[t]++)) << "thread " << t;
+  }
   dbgrecord().clear();
 }
 
@@ -94,6 +121,7 @@ TEST(DebugStack, EntriesPrintInnermostFirstAndMustNest) {
   FLAGS_report = false;
   EXPECT_EXIT(
       {
+        crashOutputToStderr();
         StackString outer("outer text");
         StackString inner("inner text");
         CHECK(1 == 2);
@@ -126,6 +154,7 @@ TEST(DebugStack, ShowsTheScriptsCallsWhenAScriptIsRunning) {
   FLAGS_report = false;
   EXPECT_EXIT(
       {
+        crashOutputToStderr();
         L = luaL_newstate();
         lua_register(L, "FailingCheck", failingCheck);
         luaL_dostring(L, "function outer() FailingCheck() end\nouter()");
