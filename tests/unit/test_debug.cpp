@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -77,22 +78,28 @@ TEST(DebugRecord, KeepsTheLatestLinesAndDumpsOnePerLine) {
   dbgrecord().clear();
 }
 
-TEST(DebugRecord, KeepsEveryLineLoggedFromManyThreads) {
+TEST(DebugRecord, KeepsTheLatestLinesLoggedFromManyThreads) {
   dbgrecord().clear();
-  const int kThreads = 4, kLines = 2000;
+  const int kThreads = 4, kLines = 20000;
+  std::atomic<int> ready{0};
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
-    threads.emplace_back([t] {
+    threads.emplace_back([&, t] {
+      ready.fetch_add(1);
+      while (ready.load() < kThreads) std::this_thread::yield();
       for (int i = 0; i < kLines; ++i) dbgrecordAppend(std::to_string(t) + " " + std::to_string(i));
     });
   }
   for (std::thread& thread : threads) thread.join();
-  ASSERT_EQ(dbgrecord().size(), 8000u);
-  std::vector<int> next(kThreads, 0);
+  ASSERT_EQ(dbgrecord().size(), 10000u);
+  // Each thread's lines that are left follow one another up to its last one.
+  std::vector<int> last(kThreads, -1);
   for (const std::string& line : dbgrecord()) {
-    int t = line[0] - '0';
-    EXPECT_EQ(line.substr(2), std::to_string(next[t]++)) << "thread " << t;
+    int t = line[0] - '0', i = std::stoi(line.substr(2));
+    if (last[t] >= 0) EXPECT_EQ(i, last[t] + 1) << "thread " << t;
+    last[t] = i;
   }
+  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(last[t], kLines - 1) << "thread " << t;
   dbgrecord().clear();
 }
 
