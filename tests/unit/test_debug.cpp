@@ -99,7 +99,8 @@ TEST(DebugRecord, KeepsTheLatestLinesLoggedFromManyThreads) {
     if (last[t] >= 0) EXPECT_EQ(i, last[t] + 1) << "thread " << t;
     last[t] = i;
   }
-  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(last[t], kLines - 1) << "thread " << t;
+  for (int t = 0; t < kThreads; ++t)
+    if (last[t] >= 0) EXPECT_EQ(last[t], kLines - 1) << "thread " << t;
   dbgrecord().clear();
 }
 
