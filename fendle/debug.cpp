@@ -155,7 +155,10 @@ void writeAll(int fd, const char* text, size_t length) {
 
 // ---- The other threads
 
-const int kStopSignal = SIGRTMAX - 2;
+// A real-time signal that nothing else in the process uses.
+int stopSignal() {
+  return SIGRTMAX - 2;
+}
 
 void onStopRequest(int) {
   gStoppedThreads.fetch_add(1);
@@ -178,7 +181,7 @@ void stopOtherThreads() {
   struct sigaction action = {};
   action.sa_handler = onStopRequest;
   sigfillset(&action.sa_mask);
-  sigaction(kStopSignal, &action, nullptr);
+  sigaction(stopSignal(), &action, nullptr);
   const int tasks = open("/proc/self/task", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (tasks < 0) return;
   const pid_t self = gettid();
@@ -189,7 +192,7 @@ void stopOtherThreads() {
       const auto* entry = reinterpret_cast<const dirent64*>(entries + at);
       at += entry->d_reclen;
       const pid_t thread = parseThreadId(entry->d_name);
-      if (thread > 0 && thread != self && tgkill(getpid(), thread, kStopSignal) == 0) ++stopping;
+      if (thread > 0 && thread != self && tgkill(getpid(), thread, stopSignal()) == 0) ++stopping;
     }
   }
   close(tasks);
