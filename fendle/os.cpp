@@ -130,11 +130,14 @@ string homeDirectory() {
 
 void SignalHandler::signal_h(int signal, siginfo_t* info, void* context) {
   char cause[96];
-  if (signal == SIGABRT)
-    snprintf(cause, sizeof(cause), "Fatal signal %d (%s)", signal, signalName(signal));
-  else
-    snprintf(cause, sizeof(cause), "Fatal signal %d (%s) at address 0x%" PRIxPTR, signal,
-             signalName(signal), reinterpret_cast<uintptr_t>(info->si_addr));
+  const int length =
+      snprintf(cause, sizeof(cause), "Fatal signal %d (%s)", signal, signalName(signal));
+  const bool sent = info->si_code <= 0;  // by kill() or raise(), not by a fault
+  if (sent && info->si_pid != getpid())
+    snprintf(cause + length, sizeof(cause) - length, " from process %d", info->si_pid);
+  else if (!sent)
+    snprintf(cause + length, sizeof(cause) - length, " at address 0x%" PRIxPTR,
+             reinterpret_cast<uintptr_t>(info->si_addr));
   HandleFault(__FILE__, __LINE__, cause, faultingInstruction(context));
 }
 
