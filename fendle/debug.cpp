@@ -566,7 +566,7 @@ void disableStackTrace() {
 
 __attribute__((noinline)) vector<const void*> dumpy_stack() {
   LOG("Stacktracing (inlined)\n");
-  // Frames: this function, dumpStackTrace, then its caller and on.
+  // Frames: this function, its caller, then the caller's caller and on.
   void* frames[kMaxTraceDepth + 2];
   int depth = backtrace(frames, kMaxTraceDepth + 2);
   vector<const void*> addresses;

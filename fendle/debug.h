@@ -78,7 +78,8 @@ void disableStackTrace();
 // that holds it and the offset in that object, after a line with the
 // executable's build-id; tools/symbolise turns such lines into source lines.
 void dumpStackTrace();
-// Return addresses from the caller of dumpStackTrace outwards, at most 19.
+// Logs "Stacktracing (inlined)" and returns up to 19 return addresses from the
+// caller's caller outwards: called by a function that traces its own caller.
 std::vector<const void*> dumpy_stack();
 
 // Crash functions, run by CrashHandler from the latest registered on.
