@@ -96,11 +96,16 @@ TEST(DebugRecord, KeepsTheLatestLinesLoggedFromManyThreads) {
   std::vector<int> last(kThreads, -1);
   for (const std::string& line : dbgrecord()) {
     int t = line[0] - '0', i = std::stoi(line.substr(2));
-    if (last[t] >= 0) EXPECT_EQ(i, last[t] + 1) << "thread " << t;
+    if (last[t] >= 0) {
+      EXPECT_EQ(i, last[t] + 1) << "thread " << t;
+    }
     last[t] = i;
   }
-  for (int t = 0; t < kThreads; ++t)
-    if (last[t] >= 0) EXPECT_EQ(last[t], kLines - 1) << "thread " << t;
+  for (int t = 0; t < kThreads; ++t) {
+    if (last[t] >= 0) {
+      EXPECT_EQ(last[t], kLines - 1) << "thread " << t;
+    }
+  }
   dbgrecord().clear();
 }
 
