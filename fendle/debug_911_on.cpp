@@ -2,51 +2,93 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
-#include <vector>
 
 #include "fendle/debug.h"
 #include "fendle/os.h"
-#include "fendle/util.h"
 
 using std::string;
 
 DEFINE_FLAG_BOOL(report, true, "Attempt to report errors");
 
+namespace {
+
+// The dump of the crash under way.
+enum class Dump { kNotBegun, kOpen, kClosed };
+Dump gDumpState = Dump::kNotBegun;
+int gDumpFd = -1;
+bool gDumpFailed = false;
+char gDumpPath[128];
+
+bool writeAll(int fd, const char* text, size_t length) {
+  while (length > 0) {
+    ssize_t written = write(fd, text, length);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    text += written;
+    length -= written;
+  }
+  return true;
+}
+
+// One record element as one text line: its trailing newlines go, one is written.
+bool writeRecordLine(int fd, const char* line, size_t length) {
+  while (length > 0 && line[length - 1] == '\n') --length;
+  return writeAll(fd, line, length) && writeAll(fd, "\n", 1);
+}
+
+bool writeRecord(int fd) {
+  bool written = true;
+  for (const string& line : dbgrecord())
+    written = writeRecordLine(fd, line.data(), line.size()) && written;
+  return written;
+}
+
+// Closes the dump; whether all of it reached the file.
+bool closeDump() {
+  bool written = gDumpFd >= 0 && !gDumpFailed;
+  if (gDumpFd >= 0 && close(gDumpFd) != 0) written = false;
+  gDumpFd = -1;
+  gDumpState = Dump::kClosed;
+  return written;
+}
+
+}  // namespace
+
 string writeDebug() {
-  string path;
-  int fd = createTempFile(&path);
+  char path[128];
+  int fd = createTempFile(path, sizeof(path));
   if (fd < 0) return string();
-  FILE* out = fdopen(fd, "w");
-  if (!out) {
-    close(fd);
-    return string();
-  }
-  for (string& line : dbgrecord()) {
-    while (!line.empty() && line.back() == '\n') line.pop_back();
-    fputs(line.c_str(), out);
-    fputc('\n', out);
-  }
-  bool failed = ferror(out) != 0;
-  if (fclose(out) != 0) failed = true;
-  return failed ? string() : path;
+  bool written = writeRecord(fd);
+  if (close(fd) != 0) written = false;
+  return written ? string(path) : string();
+}
+
+void beginDebugDump() {
+  if (!FLAGS_report || gDumpState != Dump::kNotBegun) return;
+  gDumpState = Dump::kOpen;
+  gDumpFd = createTempFile(gDumpPath, sizeof(gDumpPath));
+  if (gDumpFd >= 0 && !writeRecord(gDumpFd)) gDumpFailed = true;
+}
+
+void appendToDebugDump(const char* line, size_t length) {
+  if (gDumpFd >= 0 && !writeRecordLine(gDumpFd, line, length)) gDumpFailed = true;
 }
 
 void Prepare911(const char* file, int line) {
   if (!FLAGS_report) return;
-  string path = writeDebug();
-  if (path.empty()) {
-    LOG("Failed to write file, aborting with a vengeance\n");
+  beginDebugDump();
+  if (!closeDump()) {
+    CRASH_LOG("Failed to write file, aborting with a vengeance\n");
     return;
   }
-  LOG("Wrote debug dump to %s\n", path.c_str());
-  std::vector<string> args = {
-      game_slug,
-      path,
-      StringPrintf("%s-%s-%s", game_slug, game_version, game_platform),
-      file,
-      StringPrintf("%d", line),
-      StringPrintf("%d", exesize()),
-  };
-  SpawnProcess("data/reporter", args);
+  CRASH_LOG("Wrote debug dump to %s\n", gDumpPath);
+  char tag[128], line_text[16], size_text[16];
+  snprintf(tag, sizeof(tag), "%s-%s-%s", game_slug, game_version, game_platform);
+  snprintf(line_text, sizeof(line_text), "%d", line);
+  snprintf(size_text, sizeof(size_text), "%d", exesize());
+  const char* const argv[] = {"data/reporter", game_slug, gDumpPath, tag, file,
+                              line_text,       size_text, nullptr};
+  SpawnProcess(argv);
 }

@@ -1,15 +1,20 @@
 #include "fendle/os.h"
 
+#include <cxxabi.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <ucontext.h>
 #include <unistd.h>
 
+#include <cinttypes>
 #include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <fstream>
 
 #include "fendle/debug.h"
@@ -27,38 +32,77 @@ string directory_delimiter = "/";
 
 DEFINE_FLAG_BOOL(addr2line, false, "Call addr2line for stack traces");
 
-// A segmentation fault ends in the crash path like a failed check. The native
-// trace is left out: the faulting frames cannot be walked reliably.
+// Every fatal signal ends in the crash path like a failed check, and so does
+// an uncaught exception. On the main thread the handler runs on a stack of its
+// own, so that a stack overflow reaches it too. It may run again on its thread
+// (SA_NODEFER), so that a fault inside the crash path is reported instead of
+// ending the process unseen. SIGTERM and SIGINT are a normal shut-down and
+// are not handled here.
 struct SignalHandler {
-  static void signal_h(int);
+  static void signal_h(int signal, siginfo_t* info, void* context);
 };
-
-void SignalHandler::signal_h(int) {
-  disableStackTrace();
-  CHECK(0);
-}
 
 namespace {
 
 string loc_exename;
 
-// The handler runs on its own stack so that a stack overflow reaches it too;
-// the crash path logs, formats and writes the dump from there.
+struct FatalSignal {
+  int number;
+  const char* name;
+};
+const FatalSignal kFatalSignals[] = {
+    {SIGSEGV, "SIGSEGV"}, {SIGBUS, "SIGBUS"},   {SIGFPE, "SIGFPE"},
+    {SIGILL, "SIGILL"},   {SIGABRT, "SIGABRT"},
+};
+
+const char* signalName(int number) {
+  for (const FatalSignal& signal : kFatalSignals)
+    if (signal.number == number) return signal.name;
+  return "?";
+}
+
+const void* faultingInstruction(const void* context) {
+#if defined(__x86_64__)
+  const auto* machine = static_cast<const ucontext_t*>(context);
+  return reinterpret_cast<const void*>(machine->uc_mcontext.gregs[REG_RIP]);
+#else
+  return nullptr;
+#endif
+}
+
+[[noreturn]] void onTerminate() {
+  char cause[512] = "std::terminate called";
+  if (abi::__cxa_current_exception_type()) {
+    try {
+      throw;
+    } catch (const std::exception& e) {
+      snprintf(cause, sizeof(cause), "Uncaught exception: %s", e.what());
+    } catch (...) {
+      snprintf(cause, sizeof(cause), "Uncaught exception");
+    }
+  }
+  HandleFault(__FILE__, __LINE__, cause, nullptr);
+}
+
 char gSignalStack[256 * 1024];
 
-bool installSegvHandler() {
+bool installCrashHandlers() {
   stack_t stack = {};
   stack.ss_sp = gSignalStack;
   stack.ss_size = sizeof(gSignalStack);
   sigaltstack(&stack, nullptr);
   struct sigaction action = {};
-  action.sa_handler = SignalHandler::signal_h;
+  action.sa_sigaction = SignalHandler::signal_h;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_ONSTACK | SA_RESETHAND;
-  return sigaction(SIGSEGV, &action, nullptr) == 0;
+  action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
+  bool installed = true;
+  for (const FatalSignal& signal : kFatalSignals)
+    installed = sigaction(signal.number, &action, nullptr) == 0 && installed;
+  std::set_terminate(onTerminate);
+  return installed;
 }
 
-const bool segv_handler_installed = installSegvHandler();
+const bool crash_handlers_installed = installCrashHandlers();
 
 InitterRegister set_exename_hook(set_exename, -100);
 
@@ -83,6 +127,19 @@ string homeDirectory() {
 }
 
 }  // namespace
+
+void SignalHandler::signal_h(int signal, siginfo_t* info, void* context) {
+  char cause[96];
+  const int length =
+      snprintf(cause, sizeof(cause), "Fatal signal %d (%s)", signal, signalName(signal));
+  const bool sent = info->si_code <= 0;  // by kill() or raise(), not by a fault
+  if (sent && info->si_pid != getpid())
+    snprintf(cause + length, sizeof(cause) - length, " from process %d", info->si_pid);
+  else if (!sent)
+    snprintf(cause + length, sizeof(cause) - length, " at address 0x%" PRIxPTR,
+             reinterpret_cast<uintptr_t>(info->si_addr));
+  HandleFault(__FILE__, __LINE__, cause, faultingInstruction(context));
+}
 
 void set_exename(int* argc, const char*** argv) {
   CHECK(*argc >= 1);
@@ -146,17 +203,16 @@ void makeConfigDirectory() {
   }
 }
 
-int createTempFile(string* path) {
-  char buffer[128];
-  snprintf(buffer, sizeof(buffer), "/tmp/%s-XXXXXX", game_slug);
-  int fd = mkstemp(buffer);
-  *path = fd < 0 ? string() : string(buffer);
+int createTempFile(char* path, size_t size) {
+  int length = snprintf(path, size, "/tmp/%s-XXXXXX", game_slug);
+  int fd = length > 0 && static_cast<size_t>(length) < size ? mkstemp(path) : -1;
+  if (fd < 0 && size > 0) path[0] = 0;
   return fd;
 }
 
 string getTempFilename() {
-  string path;
-  int fd = createTempFile(&path);
+  char path[128];
+  int fd = createTempFile(path, sizeof(path));
   if (fd >= 0) close(fd);
   return path;
 }
@@ -167,32 +223,29 @@ void outputDebugString(const string& s) {
 }
 
 void SpawnProcess(const string& path, const std::vector<string>& args) {
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(path.c_str()));
-  for (const string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  std::vector<const char*> argv = {path.c_str()};
+  for (const string& arg : args) argv.push_back(arg.c_str());
   argv.push_back(nullptr);
+  SpawnProcess(argv.data());
+}
 
-  LOG("PARAMETERS\n");
-  for (size_t i = 0; i + 1 < argv.size(); ++i) LOG("%s\n", argv[i]);
-
-  // Unwritten output would otherwise be written twice, once by each process.
-  fflush(nullptr);
-  pid_t pid = fork();
-  if (pid < 0) {
-    LOG("Couldn't fork\n");
-    return;
-  }
-  if (pid > 0) return;
-
-  LOG("trying to execv\n");
-  fflush(nullptr);
-  // Started from the segmentation-fault handler, the child would otherwise
-  // hand the blocked SIGSEGV on to the new program.
-  sigset_t none;
+void SpawnProcess(const char* const argv[]) {
+  CRASH_LOG("PARAMETERS\n");
+  for (const char* const* arg = argv; *arg; ++arg) CRASH_LOG("%s\n", *arg);
+  CRASH_LOG("trying to execv\n");
+  // Started from a signal handler, the child would otherwise inherit the
+  // blocked signal and hand it on to the new program.
+  sigset_t none, all;
   sigemptyset(&none);
-  sigprocmask(SIG_SETMASK, &none, nullptr);
-  execv(path.c_str(), argv.data());
-  LOG("execv failed :(\n");
-  fflush(nullptr);
-  _exit(127);
+  sigfillset(&all);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setsigdefault(&attributes, &all);
+  pid_t child;
+  int failed =
+      posix_spawn(&child, argv[0], nullptr, &attributes, const_cast<char* const*>(argv), environ);
+  posix_spawnattr_destroy(&attributes);
+  if (failed) CRASH_LOG("execv failed :(\n");
 }

@@ -2,6 +2,7 @@
 // temporary files and child processes.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -36,10 +37,16 @@ void makeConfigDirectory();
 // Creates a new empty file "/tmp/<slug>-XXXXXX" and returns its name, or an
 // empty string when no file could be created.
 std::string getTempFilename();
-// The same, but hands back the open descriptor of the new file (or -1).
-int createTempFile(std::string* path);
+// The same, but writes the name into `path` (`size` bytes, "" on failure) and
+// hands back the open descriptor of the new file, or -1. Signal-safe.
+int createTempFile(char* path, size_t size);
 
 void outputDebugString(const std::string& s);
 
 // Starts `path` with `args` as a child process and returns without waiting.
+// The child begins with no signal blocked and every signal at its default.
 void SpawnProcess(const std::string& path, const std::vector<std::string>& args);
+// The same for argv[0] with the null-terminated `argv`. It neither allocates
+// nor takes a lock (the child is made by posix_spawn, not fork), so the crash
+// path can start the reporter whatever state the process is in.
+void SpawnProcess(const char* const argv[]);

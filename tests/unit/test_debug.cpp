@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <lua.hpp>
@@ -46,6 +50,11 @@ int failingCheck(lua_State*) {
   return 0;
 }
 
+// The crash path writes to standard output; a death test reads standard error.
+void crashOutputToStderr() {
+  dup2(STDERR_FILENO, STDOUT_FILENO);
+}
+
 }  // namespace
 
 TEST(DebugRecord, KeepsTheLatestLinesAndDumpsOnePerLine) {
@@ -66,6 +75,37 @@ TEST(DebugRecord, KeepsTheLatestLinesAndDumpsOnePerLine) {
   for (int i = 3; i <= 10000; ++i) expected += "line " + std::to_string(i) + "\n";
   expected += "abc\ntwo\nparts\n";
   EXPECT_EQ(dump, expected);
+  dbgrecord().clear();
+}
+
+TEST(DebugRecord, KeepsTheLatestLinesLoggedFromManyThreads) {
+  dbgrecord().clear();
+  const int kThreads = 4, kLines = 20000;
+  std::atomic<int> ready{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      ready.fetch_add(1);
+      while (ready.load() < kThreads) std::this_thread::yield();
+      for (int i = 0; i < kLines; ++i) dbgrecordAppend(std::to_string(t) + " " + std::to_string(i));
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  ASSERT_EQ(dbgrecord().size(), 10000u);
+  // Each thread's lines that are left follow one another up to its last one.
+  std::vector<int> last(kThreads, -1);
+  for (const std::string& line : dbgrecord()) {
+    int t = line[0] - '0', i = std::stoi(line.substr(2));
+    if (last[t] >= 0) {
+      EXPECT_EQ(i, last[t] + 1) << "thread " << t;
+    }
+    last[t] = i;
+  }
+  for (int t = 0; t < kThreads; ++t) {
+    if (last[t] >= 0) {
+      EXPECT_EQ(last[t], kLines - 1) << "thread " << t;
+    }
+  }
   dbgrecord().clear();
 }
 
@@ -94,6 +134,7 @@ TEST(DebugStack, EntriesPrintInnermostFirstAndMustNest) {
   FLAGS_report = false;
   EXPECT_EXIT(
       {
+        crashOutputToStderr();
         StackString outer("outer text");
         StackString inner("inner text");
         CHECK(1 == 2);
@@ -126,6 +167,7 @@ TEST(DebugStack, ShowsTheScriptsCallsWhenAScriptIsRunning) {
   FLAGS_report = false;
   EXPECT_EXIT(
       {
+        crashOutputToStderr();
         L = luaL_newstate();
         lua_register(L, "FailingCheck", failingCheck);
         luaL_dostring(L, "function outer() FailingCheck() end\nouter()");

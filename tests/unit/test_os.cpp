@@ -158,14 +158,21 @@ TEST(Os, SpawnedChildRunsOrEndsOnFailedExec) {
     int status;
     const char* failed;
   };
-  const Case cases[] = {{"/bin/true", 0, nullptr}, {"no/such/program", 127, "execv failed :("}};
+  // A program that cannot be started leaves no child (status -1): the failure
+  // is known before SpawnProcess returns.
+  const Case cases[] = {{"/bin/true", 0, nullptr}, {"no/such/program", -1, "execv failed :("}};
   for (const Case& c : cases) {
     LoggedToFile logged;
     SpawnProcess(c.path, {"one", "two words"});
     int status = 0;
-    ASSERT_GT(waitpid(-1, &status, 0), 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), c.status) << c.path;
+    pid_t child = waitpid(-1, &status, 0);
+    if (c.status < 0) {
+      EXPECT_EQ(child, -1) << c.path;
+    } else {
+      ASSERT_GT(child, 0);
+      ASSERT_TRUE(WIFEXITED(status));
+      EXPECT_EQ(WEXITSTATUS(status), c.status) << c.path;
+    }
     std::string log = logged.log();
     EXPECT_NE(log.find("PARAMETERS"), std::string::npos) << log;
     EXPECT_NE(log.find("] " + c.path + "\n"), std::string::npos) << log;
