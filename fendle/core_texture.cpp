@@ -77,9 +77,10 @@ int WrappedTex::GetInternalHeight() const {
 }
 
 void WrappedTex::SetTexture() {
-  ASSERT(texture_->GetGlId());
+  const Texture* texture = texture_;
+  ASSERT(texture->gl_id_);
   glEnable(GL_TEXTURE_2D);
-  glBindTexture(GL_TEXTURE_2D, texture_->GetGlId());
+  glBindTexture(GL_TEXTURE_2D, texture->gl_id_);
   glMatrixMode(GL_TEXTURE);
   glLoadIdentity();
   glTranslatef(-0.5f / GetInternalWidth(), -0.5f / GetInternalHeight(), 0);
