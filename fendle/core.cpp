@@ -51,12 +51,14 @@ void pushGlobal(ScriptGlobal global) {
   lua_gettable(L, LUA_GLOBALSINDEX);
 }
 
-// The check "0" with the Lua error on top of the stack logged before the end.
-[[noreturn]] void failWithLuaError(int line) {
-  LOG("Error at %s:%d - %s\n", __FILE__, line, "0");
+// A failed check whose Lua error, on top of the stack, is logged before the end.
+[[noreturn]] void failWithLuaError(int line, const char* condition = "0") {
+  LOG("Error at %s:%d - %s\n", __FILE__, line, condition);
   LOG("%s", luaErrorText(L, -1).c_str());
   HandleFailure(__FILE__, line);
 }
+
+#define CHECK_LUA(condition) ((condition) ? (void)0 : failWithLuaError(__LINE__, #condition))
 
 // A script call made during start-up or shut-down: any error is fatal.
 void callOrDie(int args, int results) {
@@ -247,7 +249,7 @@ void luashutdown() {
       "if pepperfish_profiler then pepperfish_profiler:stop()  local outfile = "
       "io.open(\"profile_%d.txt\", \"w\") pepperfish_profiler:report(outfile) outfile:close() end",
       int(time(nullptr)));
-  CHECK(luaL_loadstring(L, hook.c_str()) == 0 && lua_pcall(L, 0, LUA_MULTRET, 0) == 0);
+  CHECK_LUA(luaL_loadstring(L, hook.c_str()) == 0 && lua_pcall(L, 0, LUA_MULTRET, 0) == 0);
   LOG("lua closing");
   lua_close(L);
   LOG("lua closed");
