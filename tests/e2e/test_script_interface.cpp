@@ -183,6 +183,7 @@ local steps = {
   {'pattern_one', 'pattern_one.png'},
   {'pattern_string', 'pattern_string.png'},
   {'text', 'text.png'},
+  {'blended', 'blended.png'},
 }
 local results = {pattern_true = true, pattern_one = 1, pattern_string = 'true'}
 
@@ -195,6 +196,14 @@ function render()
   if mode == 'halves' then
     rect(1, 0, 0, 0, 0, 1024, 384)
     rect(0, 0, 1, 0, 384, 1024, 768)
+  elseif mode == 'blended' then
+    gl.Enable('BLEND')
+    gl.BlendFunc('SRC_ALPHA', 'ONE_MINUS_SRC_ALPHA')
+    gl.Color(1, 0, 0, 0.5)
+    gl.Rect(0, 0, 1024, 768)
+    gl.Color(0, 0, 1, 0.25)
+    gl.Rect(0, 0, 512, 768)
+    gl.Disable('BLEND')
   elseif mode == 'text' then
     local f = TextFrame_Make('MIST')
     Text_SetColor(f, 1, 1, 1, 1)
@@ -290,6 +299,20 @@ TEST_F(ScriptDrawing, ScreenshotIsTheWindowTopRowFirst) {
     EXPECT_EQ(png.at(x, 384), kBlue) << x;
     EXPECT_EQ(png.at(x, 767), kBlue) << x;
   }
+}
+
+// Blending leaves the framebuffer's alpha below 1; the window, and so the
+// file, shows every pixel opaque.
+TEST_F(ScriptDrawing, ScreenshotOfABlendedSceneIsOpaque) {
+  Png png = shot("blended.png");
+  ASSERT_EQ(png.width, 1024);
+  ASSERT_EQ(png.height, 768);
+  int translucent = 0;
+  for (const Rgba& p : png.pixels) translucent += p.a != 255;
+  EXPECT_EQ(translucent, 0);
+  // Half red over black, then a quarter blue over that on the left half.
+  EXPECT_EQ(png.at(900, 400), (Rgba{128, 0, 0, 255}));
+  EXPECT_EQ(png.at(100, 400), (Rgba{96, 0, 64, 255}));
 }
 
 TEST_F(ScriptDrawing, OnlyABooleanTrueFromRenderDrawsTheTestPattern) {
