@@ -26,6 +26,7 @@
 #include "fendle/os.h"
 #include "fendle/perfbar.h"
 #include "fendle/sound.h"
+#include "fendle/stop_signals.h"
 
 lua_State* L = nullptr;
 int phys_screenx = 0, phys_screeny = 0;
@@ -131,6 +132,15 @@ void reloadOnKey(int argc, char** argv, bool* latched) {
   *latched = true;
 }
 
+// SIGTERM and SIGINT close the window like the user does.
+bool isExitAsked() {
+  if (int signal = stopRequestSignal(); signal != 0 && window()->IsCreated()) {
+    LOG("Closing the window on signal %d\n", signal);
+    return true;
+  }
+  return exiting;
+}
+
 void runFrames(int argc, char** argv) {
   int last = system()->GetTime();
   bool reload_latched = false;
@@ -140,7 +150,7 @@ void runFrames(int argc, char** argv) {
     callScriptFrame(now - last);
     reloadOnKey(argc, argv, &reload_latched);
     finishScriptFrame();
-    if (exiting) window()->Destroy();
+    if (isExitAsked()) window()->Destroy();
     last = now;
   }
 }
@@ -196,6 +206,7 @@ void fendle_init(const std::string& title, const std::string& font_file, int wid
   phys_screeny = height;
   LogToFunction(log_to_debugstring, false);
   SetFatalErrorHandler(fatal, false);
+  installStopSignalHandlers();
   System::Init();
   setInitFlagFile("fendle/settings");
   const char** args = const_cast<const char**>(argv);
