@@ -6,7 +6,6 @@
 
 #include <cstdio>
 #include <sstream>
-#include <thread>
 #include <vector>
 
 #include "support/Game.h"
@@ -113,33 +112,39 @@ function UI_Loop()
     print('delete ' .. (down and 'down' or 'up'))
   end
   if IsKeyDownFrame('\200') or WasKeyPressed_Frame('\233t\233') then print('high byte down') end
-  if frames > 4000 then TriggerExit() end
 end
 )";
+
+constexpr std::chrono::seconds kWait{30};
 
 TEST(ScriptInterface, KeysReachUIKeyAndTheFrameState) {
   VirtualDisplay display;
   GameDir dir(kKeyScript);
   Child game({mistvaleBinary()}, gameOptions(dir, display));
-  ASSERT_TRUE(game.waitForOutput("scripts running", 20s)) << game.outputSoFar();
+  ASSERT_TRUE(game.waitForOutput("scripts running", kWait)) << game.outputSoFar();
   ASSERT_TRUE(xdotool(display, {"search", "--name", "Mist Vale", "windowfocus", "--sync",
                                 "mousemove", "--window", "%1", "300", "300"}));
-  auto tap = [&](const std::string& key, std::chrono::milliseconds held) {
-    ASSERT_TRUE(xdotool(display, {"keydown", key}));
-    std::this_thread::sleep_for(held);
-    ASSERT_TRUE(xdotool(display, {"keyup", key}));
-    std::this_thread::sleep_for(100ms);
+  // Sends an xdotool action and waits for the line it makes the scripts
+  // print, if any: every step is seen by the game before the next one.
+  auto send = [&](const std::vector<std::string>& action, const std::string& line) {
+    const size_t from = game.outputSoFar().size();
+    ASSERT_TRUE(xdotool(display, action));
+    if (line.empty()) return;
+    ASSERT_TRUE(game.waitForOutput(line, kWait, from)) << line << "\n" << game.outputSoFar();
   };
-  tap("a", 100ms);
-  tap("F1", 100ms);
-  tap("F2", 100ms);
-  // A wheel step stays down for a while so that a frame sees it.
-  ASSERT_TRUE(xdotool(display, {"click", "4"}));
-  std::this_thread::sleep_for(300ms);
-  ASSERT_TRUE(xdotool(display, {"click", "5"}));
-  std::this_thread::sleep_for(300ms);
-  tap("d", 300ms);
-  tap("z", 50ms);
+  send({"keydown", "a"}, "UI_Key(a, a, press)");
+  send({"keyup", "a"}, "UI_Key(a, a, release)");
+  send({"keydown", "F1"}, "");  // no name, no character: UI_Key hears nothing
+  send({"keyup", "F1"}, "");
+  send({"keydown", "F2"}, "UI_Key(f2, nil, press)");
+  send({"keyup", "F2"}, "UI_Key(f2, nil, release)");
+  // A wheel step stays down for a while, then lets go by itself.
+  send({"click", "4"}, "UI_Key(mouse_wheel_up, nil, release)");
+  send({"click", "5"}, "UI_Key(mouse_wheel_down, nil, release)");
+  send({"keydown", "d"}, "delete down");
+  send({"keyup", "d"}, "delete up");
+  send({"keydown", "z"}, "UI_Key(z, z, press)");
+  send({"keyup", "z"}, "");
 
   RunResult r = game.wait();
   ASSERT_TRUE(r.exited && r.status == 0) << r.out << r.err;
