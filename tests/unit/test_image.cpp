@@ -139,11 +139,12 @@ const char* const kBroken[] = {
     "broken_scan_cut.jpg",
 };
 
-// Headers that claim 16383 x 16383 pixels over a few bytes of data.
+// Headers that claim 16383 x 16383 pixels over a few bytes of data, and
+// 8000 x 8000 over 4 KB.
 const char* const kClaimsHuge[] = {
     "broken_claims_huge.bmp",     "broken_claims_huge_rle8.bmp", "broken_claims_huge.gif",
     "broken_claims_huge.jpg",     "broken_claims_huge.png",      "broken_claims_huge.tga",
-    "broken_claims_huge_rle.tga",
+    "broken_claims_huge_rle.tga", "broken_claims_large.gif",
 };
 
 // The process's peak virtual size in KiB.
