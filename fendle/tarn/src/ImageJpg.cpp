@@ -16,7 +16,9 @@
 namespace {
 
 constexpr int kMaxJpegSize = 65536;
-// Huffman coding spends at least a bit on every 8 x 8 block of the image.
+// Huffman coding spends at least a bit on every 8 x 8 block of the image's
+// fullest component. Arithmetic coding can spend less, but a file that does
+// is refused as well.
 constexpr int64_t kMostPixelsPerBit = 64;
 
 struct ErrorManager {

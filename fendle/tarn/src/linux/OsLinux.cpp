@@ -38,6 +38,7 @@ struct Platform {
   bool is_focus_lost = false;
   // The window system went away: its windows and contexts are gone with it.
   bool is_display_lost = false;
+  bool is_display_loss_handled = false;
   bool is_vsync_failure_logged = false;
   os_linux::JoystickSlots joystick_slots;
   std::vector<SDL_Joystick*> joysticks;  // parallel to the slots
@@ -344,10 +345,13 @@ void Os::Think() {
   SDL_Event e;
   while (SDL_PollEvent(&e)) Dispatch(e);
   p.last_pump_time = std::max(p.last_pump_time, static_cast<int>(SDL_GetTicks()) + p.ticks_offset);
-  // Without a display the program ends as when its window is closed.
-  if (p.is_display_lost && !p.windows.empty()) {
-    LOG("Lost the connection to the display\n");
-    DestroyProgramWindow();
+  if (p.is_display_lost) {
+    // Without a display the program ends as when its window is closed.
+    if (!p.is_display_loss_handled) {
+      p.is_display_loss_handled = true;
+      LOG("Lost the connection to the display\n");
+      DestroyProgramWindow();
+    }
     return;
   }
   for (OsWindowData* w : std::vector<OsWindowData*>(p.windows)) WindowThink(w);
