@@ -66,6 +66,7 @@ class InputReplay : public testing::Test {
     Os::KeyEvent event(key, amount);
     event.cursor_x = mouse_x_;
     event.cursor_y = mouse_y_;
+    event.is_num_lock_set = num_lock_;
     return event;
   }
   Os::KeyEvent press(TarnKey k) {
@@ -115,6 +116,8 @@ class InputReplay : public testing::Test {
   // Event time goes on from test to test, as the input manager expects.
   static inline int now_ = 0;
   static inline int mouse_x_ = 0, mouse_y_ = 0;
+  // The lock state that every event of the following frames reports.
+  bool num_lock_ = false;
 
  private:
   std::vector<TarnKey> held_;
