@@ -17,22 +17,6 @@ TarnKey FirstKey(const KeyEvent& event) {
   return event.GetKeys().empty() ? kNoKey : event.GetKeys()[0];
 }
 
-bool HasPrimaryClickOfType(const KeyEvent& event, bool (*is_type)(KeyEvent::Type)) {
-  return event.HasKey(kGuiKeyPrimaryClick) && is_type(event.GetType());
-}
-
-bool IsDoublePress(KeyEvent::Type type) {
-  return type == KeyEvent::DoublePress;
-}
-
-bool IsFirstPress(KeyEvent::Type type) {
-  return type == KeyEvent::Press || type == KeyEvent::DoublePress;
-}
-
-bool IsAnyPress(KeyEvent::Type type) {
-  return IsFirstPress(type) || type == KeyEvent::RepeatPress;
-}
-
 }  // namespace
 
 // CharacterPing
@@ -179,15 +163,17 @@ bool BaseTextPromptFrame::OnMouse(const KeyEvent& event) {
     return false;
   }
   DummyTextPromptFrame* dummy = GetDummyFrame();
+  const bool is_click = event.HasKey(kGuiKeyPrimaryClick);
+  const KeyEvent::Type type = event.GetType();
   const bool inside = IsPointVisibleInFocusFrame(input()->GetMouseX(), input()->GetMouseY());
   const int mx = input()->GetMouseX() - x_;
-  if (inside && HasPrimaryClickOfType(event, IsDoublePress)) {
+  if (inside && is_click && type == KeyEvent::DoublePress) {
     const int c = dummy->PixelToCharacterPosition(mx);
     selection_anchor_ = GetPrevWordBoundary(c);
     const int end = GetNextWordBoundary(c + 1);
     SetCursorPos(end, false);
     dummy->SetSelection(selection_anchor_, end);
-  } else if (inside && HasPrimaryClickOfType(event, IsFirstPress)) {
+  } else if (inside && is_click && (type == KeyEvent::Press || type == KeyEvent::DoublePress)) {
     is_mouse_selecting_ = true;
     selection_anchor_ = dummy->PixelToBoundaryPosition(mx);
   }
@@ -195,14 +181,14 @@ bool BaseTextPromptFrame::OnMouse(const KeyEvent& event) {
 
   int lo = dummy->PixelToBoundaryPosition(clip_x1_ - x_);
   int hi = dummy->PixelToBoundaryPosition(clip_x2_ - x_);
-  if (HasPrimaryClickOfType(event, IsAnyPress)) {
+  if (is_click && event.IsPress()) {
     lo = std::max(lo - 1, 0);
     hi = std::min(hi + 1, dummy->GetLength());
   }
   const int p = std::max(lo, std::min(hi, dummy->PixelToBoundaryPosition(mx)));
   SetCursorPos(p, false);
   dummy->SetSelection(selection_anchor_, p);
-  if (!event.HasKey(kGuiKeyPrimaryClick)) return false;
+  if (!is_click) return false;
   PingSelection();
   return true;
 }
