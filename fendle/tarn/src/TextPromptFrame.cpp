@@ -173,7 +173,7 @@ bool BaseTextPromptFrame::OnMouse(const KeyEvent& event) {
     const int end = GetNextWordBoundary(c + 1);
     SetCursorPos(end, false);
     dummy->SetSelection(selection_anchor_, end);
-  } else if (inside && is_click && (type == KeyEvent::Press || type == KeyEvent::DoublePress)) {
+  } else if (inside && is_click && type == KeyEvent::Press) {
     is_mouse_selecting_ = true;
     selection_anchor_ = dummy->PixelToBoundaryPosition(mx);
   }
