@@ -1,4 +1,4 @@
-// Helpers of the tests that drive frames with raw input: a 1024 x 768 window
+// Support of the tests that drive frames with raw input: a 1024 x 768 window
 // with the game's font and the default frame style, and a fixture that
 // replays raw events through the window's input manager as the platform
 // would deliver them.
