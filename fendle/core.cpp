@@ -111,10 +111,14 @@ void buildFrameTree() {
   window()->AddFrame(new FocusFrame(world), 0.5, 0.5, 0.5, 0.5, 0);
 }
 
+// Deleting an object may let go of others (a widget holds its container):
+// they go in the same step.
 void killDeferred() {
-  std::vector<DontKillMeBro_KillerBase*> dying;
-  dying.swap(to_be_killed);
-  for (DontKillMeBro_KillerBase* killer : dying) delete killer;
+  while (!to_be_killed.empty()) {
+    std::vector<DontKillMeBro_KillerBase*> dying;
+    dying.swap(to_be_killed);
+    for (DontKillMeBro_KillerBase* killer : dying) delete killer;
+  }
 }
 
 // F12 reloads the scripts once per press: it must be up for a whole frame

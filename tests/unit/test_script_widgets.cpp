@@ -1,0 +1,205 @@
+// The widgets of the script interface, driven as the game drives them: a Lua
+// state with the host's bindings, widgets placed on the canvas `world` inside
+// its focus frame, raw key and mouse events replayed through the window's
+// input manager, the host's key listener calling UI_Key, and the host's
+// frame steps (UI_Loop, gcstep and the deferred kills) after every frame.
+#include <gtest/gtest.h>
+#include <lua.hpp>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "Tarn/FocusFrame.h"
+#include "Tarn/TableauFrame.h"
+#include "fendle/core.h"
+#include "fendle/core_script.h"
+#include "test_input_replay.h"
+
+namespace {
+
+using namespace replay_test;
+
+const testing::Environment* const gEnvironment =
+    testing::AddGlobalTestEnvironment(new GuiEnvironment);
+
+// The contract as far as the tests need it. UI_Key logs every call with the
+// key's name, its kind (a double press as a press) and whether a widget took it.
+const char* const kPrelude = R"(
+function generic_wrap(f, ...) if f then return f(...) end end
+keys = {}
+function UI_Key(name, char, kind, handled)
+  kind = kind == 'press_double' and 'press' or kind
+  keys[#keys + 1] = table.concat({tostring(name), kind, tostring(handled)}, ' ')
+end
+frames = 0
+function UI_Loop() frames = frames + 1 if loop then loop() end end
+function gcstep() end
+function keylog() local s = table.concat(keys, ', ') keys = {} return s end
+)";
+
+void killAll() {
+  while (!to_be_killed.empty()) {
+    std::vector<DontKillMeBro_KillerBase*> dying;
+    dying.swap(to_be_killed);
+    for (DontKillMeBro_KillerBase* killer : dying) delete killer;
+  }
+}
+
+class ScriptWidgets : public InputReplay {
+ protected:
+  void SetUp() override {
+    InputReplay::SetUp();
+    world = new TableauFrame();
+    window()->AddFrame(new FocusFrame(world), 0.5f, 0.5f, 0.5f, 0.5f, 0);
+    L = luaL_newstate();
+    luaL_openlibs(L);
+    internScriptGlobalNames();
+    fendle_bind_script_interface(L);
+    run(kPrelude);
+    keys_.BeginKeyListening();
+    frame({moveTo(1000, 750)});
+  }
+  void TearDown() override {
+    keys_.StopKeyListening();
+    lua_close(L);
+    L = nullptr;
+    killAll();
+    EXPECT_EQ(world->GetNumChildren(), 0) << "every widget left the canvas with its handle";
+    InputReplay::TearDown();
+    world = nullptr;
+  }
+
+  void run(const std::string& script) {
+    ASSERT_EQ(luaL_dostring(L, script.c_str()), 0) << lua_tostring(L, -1);
+  }
+  // tostring of a Lua expression.
+  std::string eval(const std::string& expression) {
+    if (luaL_dostring(L, ("return tostring(" + expression + ")").c_str()) != 0) {
+      std::string error = lua_tostring(L, -1);
+      lua_pop(L, 1);
+      ADD_FAILURE() << expression << ": " << error;
+      return error;
+    }
+    std::string value = lua_tostring(L, -1);
+    lua_pop(L, 1);
+    return value;
+  }
+  int evalInt(const std::string& expression) { return std::stoi(eval(expression)); }
+  // The error that running the script raises, or "" when it runs.
+  std::string errorOf(const std::string& script) {
+    if (luaL_dostring(L, script.c_str()) == 0) return "";
+    std::string error = lua_tostring(L, -1);
+    lua_pop(L, 1);
+    return error;
+  }
+
+  // One pass of the host's frame loop: the window's frame with the events,
+  // then the scripts' frame.
+  void step(std::vector<Os::KeyEvent> events = {}) {
+    frame(std::move(events));
+    callScriptFrame(kFrameMs);
+    finishScriptFrame();
+  }
+  void tapKey(TarnKey key) { step({press(key), release(key)}); }
+  void type(const std::string& text) {
+    for (char c : text) tapKey(TarnKey((unsigned char)c));
+  }
+  // Moves the mouse to the middle of the widget named by the expression.
+  void moveOnto(const std::string& widget) {
+    step({moveTo(evalInt(widget + ":GetX() + " + widget + ":GetWidth() / 2"),
+                 evalInt(widget + ":GetY() + " + widget + ":GetHeight() / 2"))});
+  }
+
+  KeyList keys_;
+};
+
+TEST_F(ScriptWidgets, AButtonReportsItsPressInTheFrameOfThePressOnly) {
+  run(R"(
+    b = Button_Make('Go')
+    b:AddHotKey('g')
+    b:Place(0.25, 0.5)
+    presses = {}
+    function loop() if b:WasPressed() then presses[#presses + 1] = frames end end
+  )");
+  step();
+  struct Case {
+    const char* how;
+    TarnKey key;
+  } cases[] = {{"mouse", kMouseLButton}, {"enter in focus", kKeyEnter}, {"hot key", TarnKey('g')}};
+  moveOnto("b");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    run("presses = {}");
+    step({press(c.key)});
+    EXPECT_EQ(eval("b:IsDown()"), "true");
+    EXPECT_EQ(eval("#presses"), "0") << "a button confirms when it comes up";
+    step({release(c.key)});
+    const std::string released_in = eval("frames");
+    step();
+    step();
+    EXPECT_EQ(eval("table.concat(presses, ',')"), released_in);
+  }
+}
+
+TEST_F(ScriptWidgets, SlidersAndPromptsReadBackWhatTheKeysDid) {
+  run(R"(
+    s = Slider_Make(0.3, -3, 3, 1)
+    p = StringPrompt_Make('old', 5, 0.3)
+    n = IntegerPrompt_Make(7, -50, 100, 0.2)
+    s:Place(0.5, 0.2) p:Place(0.5, 0.5) n:Place(0.5, 0.8)
+  )");
+  step();
+  EXPECT_EQ(eval("s:Focus()"), "true");
+  for (int i = 0; i < 4; i++) tapKey(kKeyRight);
+  step();  // a slider moves in the frame after its arrow button was pressed
+  EXPECT_EQ(eval("s:GetValue()"), "3") << "held within min and max";
+  tapKey(kKeyLeft);
+  step();
+  EXPECT_EQ(eval("s:GetValue()"), "2");
+
+  run("p:Focus()");
+  type("abcdefg");  // the whole text is selected on gaining the focus
+  EXPECT_EQ(eval("p:GetText()"), "abcde");
+  tapKey(kKeyBackspace);
+  EXPECT_EQ(eval("p:GetText()"), "abcd");
+
+  run("n:Focus()");
+  type("-70");
+  EXPECT_EQ(eval("n:GetValue()"), "-50");
+  run("n:Focus()");
+  run("p:Focus()");  // a second gain of the focus selects all again
+  type("x");
+  EXPECT_EQ(eval("p:GetText()"), "x");
+
+  run("s:SetValue(-10) p:SetText('longer than five') n:SetValue(1000)");
+  EXPECT_EQ(eval("s:GetValue() .. p:GetText() .. n:GetValue()"), "-3longe100");
+}
+
+TEST_F(ScriptWidgets, UIKeyTellsWhichKeysAWidgetTook) {
+  tapKey(kKeyTab);  // no widget: nothing takes it
+  EXPECT_EQ(eval("keylog()"), "nil press false, nil release false");
+  run("b = Button_Make('Go') b:Place(0.3, 0.5)");
+  step();
+  tapKey(TarnKey('x'));
+  EXPECT_EQ(eval("keylog()"), "x press false, x release false");
+  tapKey(kKeyEnter);
+  EXPECT_EQ(eval("keylog()"), "enter press true, enter release true");
+
+  // The release of a key whose press a widget took is taken too, even when
+  // the widget no longer has the focus.
+  run("p = StringPrompt_Make('', 10, 0.3) p:Place(0.7, 0.5) p:Focus()");
+  step();
+  step({press(TarnKey('a'))});
+  run("b:Focus()");
+  step({release(TarnKey('a'))});
+  EXPECT_EQ(eval("keylog()"), "a press true, a release true");
+
+  // Tab moves the focus between widgets.
+  step({press(kKeyTab)});
+  EXPECT_EQ(eval("p:IsInFocus()"), "true");
+  EXPECT_EQ(eval("keylog()"), "nil press true");
+  step({release(kKeyTab)});
+}
+
+}  // namespace
