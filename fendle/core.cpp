@@ -26,6 +26,7 @@
 #include "fendle/os.h"
 #include "fendle/perfbar.h"
 #include "fendle/sound.h"
+#include "fendle/stop_signals.h"
 
 lua_State* L = nullptr;
 int phys_screenx = 0, phys_screeny = 0;
@@ -51,12 +52,14 @@ void pushGlobal(ScriptGlobal global) {
   lua_gettable(L, LUA_GLOBALSINDEX);
 }
 
-// The check "0" with the Lua error on top of the stack logged before the end.
-[[noreturn]] void failWithLuaError(int line) {
-  LOG("Error at %s:%d - %s\n", __FILE__, line, "0");
+// A failed check whose Lua error, on top of the stack, is logged before the end.
+[[noreturn]] void failWithLuaError(int line, const char* condition = "0") {
+  LOG("Error at %s:%d - %s\n", __FILE__, line, condition);
   LOG("%s", luaErrorText(L, -1).c_str());
   HandleFailure(__FILE__, line);
 }
+
+#define CHECK_LUA(condition) ((condition) ? (void)0 : failWithLuaError(__LINE__, #condition))
 
 // A script call made during start-up or shut-down: any error is fatal.
 void callOrDie(int args, int results) {
@@ -129,6 +132,15 @@ void reloadOnKey(int argc, char** argv, bool* latched) {
   *latched = true;
 }
 
+// SIGTERM and SIGINT close the window like the user does.
+bool isExitAsked() {
+  if (int signal = stopRequestSignal(); signal != 0 && window()->IsCreated()) {
+    LOG("Closing the window on signal %d\n", signal);
+    return true;
+  }
+  return exiting;
+}
+
 void runFrames(int argc, char** argv) {
   int last = system()->GetTime();
   bool reload_latched = false;
@@ -138,7 +150,7 @@ void runFrames(int argc, char** argv) {
     callScriptFrame(now - last);
     reloadOnKey(argc, argv, &reload_latched);
     finishScriptFrame();
-    if (exiting) window()->Destroy();
+    if (isExitAsked()) window()->Destroy();
     last = now;
   }
 }
@@ -194,6 +206,7 @@ void fendle_init(const std::string& title, const std::string& font_file, int wid
   phys_screeny = height;
   LogToFunction(log_to_debugstring, false);
   SetFatalErrorHandler(fatal, false);
+  installStopSignalHandlers();
   System::Init();
   setInitFlagFile("fendle/settings");
   const char** args = const_cast<const char**>(argv);
@@ -247,7 +260,7 @@ void luashutdown() {
       "if pepperfish_profiler then pepperfish_profiler:stop()  local outfile = "
       "io.open(\"profile_%d.txt\", \"w\") pepperfish_profiler:report(outfile) outfile:close() end",
       int(time(nullptr)));
-  CHECK(luaL_loadstring(L, hook.c_str()) == 0 && lua_pcall(L, 0, LUA_MULTRET, 0) == 0);
+  CHECK_LUA(luaL_loadstring(L, hook.c_str()) == 0 && lua_pcall(L, 0, LUA_MULTRET, 0) == 0);
   LOG("lua closing");
   lua_close(L);
   LOG("lua closed");

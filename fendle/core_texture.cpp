@@ -77,9 +77,10 @@ int WrappedTex::GetInternalHeight() const {
 }
 
 void WrappedTex::SetTexture() {
-  ASSERT(texture_->GetGlId());
+  const Texture* texture = texture_;
+  ASSERT(texture->gl_id_);
   glEnable(GL_TEXTURE_2D);
-  glBindTexture(GL_TEXTURE_2D, texture_->GetGlId());
+  glBindTexture(GL_TEXTURE_2D, texture->gl_id_);
   glMatrixMode(GL_TEXTURE);
   glLoadIdentity();
   glTranslatef(-0.5f / GetInternalWidth(), -0.5f / GetInternalHeight(), 0);
@@ -138,6 +139,9 @@ bool screenshot_to(const std::string& path) {
   withDefaultPixelStore([&] {
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels.data());
   });
+  // Blending leaves the framebuffer's alpha below 1, yet the window shows
+  // every pixel opaque: so does the file.
+  for (size_t alpha = 3; alpha < pixels.size(); alpha += 4) pixels[alpha] = 255;
   bool written = writePng(file, width, height, rows);
   bool closed = fclose(file) == 0;
   if (written && closed) return true;

@@ -16,10 +16,25 @@ namespace {
 std::deque<std::pair<const PerfStack*, PerfChunk>> pstack;
 std::vector<PerfChunk> chunks;
 float start = 0;
+bool is_cycle_timed = false;  // the cycle began with the bar on
 
-// While the bar is off its chunks are dropped unseen: skip the clock.
+// The clock, read only while the bar is on: switched off, the bar drops its
+// chunks unseen. The first reading after the bar comes on begins a fresh
+// cycle, since nothing recorded before carries a time; the scopes open then
+// count from that moment.
 float now() {
-  return perfbar_enabled ? float(system()->GetTimeMicro()) : 0.f;
+  if (!perfbar_enabled) {
+    is_cycle_timed = false;
+    return 0;
+  }
+  const float time = float(system()->GetTimeMicro());
+  if (!is_cycle_timed) {
+    is_cycle_timed = true;
+    for (auto& open : pstack) open.second.start = time;
+    chunks.clear();
+    start = time;
+  }
+  return time;
 }
 
 void logBroken() {
@@ -38,13 +53,14 @@ PerfStack::PerfStack(float r, float g, float b) {
 }
 
 PerfStack::~PerfStack() {
+  const float end = now();
   if (pstack.empty() || pstack.back().first != this) {
     logBroken();
     return;
   }
   PerfChunk chunk = pstack.back().second;
   pstack.pop_back();
-  chunk.end = now();
+  chunk.end = end;
   chunks.push_back(chunk);
 }
 
@@ -63,6 +79,7 @@ const std::vector<PerfChunk>& performanceBarChunks() {
 
 void drawPerformanceBar() {
   CHECK(pstack.empty());
+  now();  // a bar switched on since the last reading draws a fresh cycle
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
   glOrtho(0, 1, 1, 0, -1, 1);

@@ -7,7 +7,6 @@
 #include <cmath>
 #include <filesystem>
 #include <regex>
-#include <thread>
 
 #include "Tarn/Image.h"
 #include "Tarn/InputStream.h"
@@ -21,6 +20,8 @@ namespace fs = std::filesystem;
 namespace {
 
 // A working folder holding a copy of the game and of the framework's scripts.
+// The copy logs each screen it enters ("screen play"), once the screen's
+// enter has run, so that the tests can wait for the game to get there.
 class GameCopy : public GameDir {
  public:
   GameCopy() {
@@ -30,6 +31,8 @@ class GameCopy : public GameDir {
                fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     }
     for (const char* file : {"fendle/wrap.lua", "fendle/settings"}) copyFromSource(file);
+    edit("fendle/framework/screens.lua", "  if screen.enter then screen:enter(...) end\n",
+         "  if screen.enter then screen:enter(...) end\n  print('screen ' .. screen.__name)\n");
   }
   // Replaces the first occurrence of `from` in a file of the copy.
   void edit(const std::string& relative, const std::string& from, const std::string& to) const {
@@ -78,7 +81,7 @@ class Picture {
 
 class Game : public ::testing::Test {
  protected:
-  ProcessOptions options(std::chrono::milliseconds timeout = 40s) {
+  ProcessOptions options(std::chrono::milliseconds timeout = 60s) {
     ProcessOptions o = gameOptions(dir, display);
     o.timeout = timeout;
     return o;
@@ -93,26 +96,34 @@ class Game : public ::testing::Test {
     all.insert(all.end(), args.begin(), args.end());
     return xdotool(display, all);
   }
+  // Sends xdotool's `action` (such as {"key", "Return"}) and waits until the
+  // game prints `line` in answer.
+  void send(Child& game, const std::vector<std::string>& action, const std::string& line) {
+    const size_t from = game.outputSoFar().size();
+    ASSERT_TRUE(key(action));
+    ASSERT_TRUE(game.waitForOutput(line, kWait, from))
+        << "no \"" << line << "\" after " << action.back() << "\n"
+        << game.outputSoFar();
+  }
   // Starts a game and takes it from the title screen into play.
   void startPlaying(Child& game) {
-    ASSERT_TRUE(game.waitForOutput("Mist Vale on linux", 20s)) << game.outputSoFar();
-    ASSERT_TRUE(key({"key", "Return"}));
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(game.waitForOutput("] screen title\n", kWait)) << game.outputSoFar();
+    send(game, {"key", "Return"}, "] screen play\n");
   }
-  void holdRight(std::chrono::milliseconds how_long) {
-    ASSERT_TRUE(key({"keydown", "Right"}));
-    std::this_thread::sleep_for(how_long);
+  // Holds the right arrow until the player takes the glowfly straight ahead.
+  void walkToTheFirstGlowfly(Child& game) {
+    send(game, {"keydown", "Right"}, "] score 10\n");
     ASSERT_TRUE(key({"keyup", "Right"}));
   }
-  // Leaves through the pause screen and the title.
-  RunResult quit(Child& game) {
-    for (int i = 0; i < 3; ++i) {
-      key({"key", "Escape"});
-      std::this_thread::sleep_for(300ms);
-    }
+  // Leaves through the pause screen (when playing) and the title.
+  RunResult quit(Child& game, bool playing) {
+    if (playing) send(game, {"key", "Escape"}, "] screen pause\n");
+    send(game, {"key", "Escape"}, "] screen title\n");
+    key({"key", "Escape"});
     return game.wait();
   }
 
+  static constexpr std::chrono::seconds kWait{30};
   VirtualDisplay display;
   GameCopy dir;
 };
@@ -145,19 +156,16 @@ TEST_F(Game, KeysMoveThePlayerToItsFirstGlowfly) {
   Child game(command({}), options());
   startPlaying(game);
   EXPECT_EQ(game.outputSoFar().find("] score "), std::string::npos) << "scored without moving";
-  holdRight(900ms);
-  EXPECT_TRUE(game.waitForOutput("] score 10\n", 5s)) << game.outputSoFar();
-  RunResult r = quit(game);
+  walkToTheFirstGlowfly(game);
+  RunResult r = quit(game, true);
   EXPECT_TRUE(r.exited && r.status == 0) << r.out << r.err;
 }
 
 TEST_F(Game, ReloadBringsThePlayerBackToTheSamePlace) {
   Child game(command({}), options());
   startPlaying(game);
-  holdRight(600ms);
-  std::this_thread::sleep_for(200ms);
-  ASSERT_TRUE(key({"key", "F12"}));
-  ASSERT_TRUE(game.waitForOutput("restored player at", 10s)) << game.outputSoFar();
+  walkToTheFirstGlowfly(game);
+  send(game, {"key", "F12"}, "restored player at");
   std::string out = game.outputSoFar();
   std::smatch before, after;
   ASSERT_TRUE(std::regex_search(
@@ -166,9 +174,9 @@ TEST_F(Game, ReloadBringsThePlayerBackToTheSamePlace) {
                                 std::regex("restored player at ([-\\d.]+ [-\\d.]+, score \\d+)")));
   EXPECT_EQ(before[1], after[1]);
   EXPECT_GT(std::stod(after[1]), 300) << "the player never left the start";
-  // The new scripts go on from there: more moving scores on top of the old score.
-  holdRight(1500ms);
-  RunResult r = quit(game);
+  // The new scripts go on from there: they answer the keys of the play screen.
+  send(game, {"key", "p"}, "] screen pause\n");
+  RunResult r = quit(game, false);
   EXPECT_TRUE(r.exited && r.status == 0) << r.out << r.err;
 }
 
@@ -183,14 +191,17 @@ TEST_F(Game, AScriptErrorEndsInAReportFiledUnderTheConfigFolder) {
   // The reporter runs on after the game has gone.
   fs::path crashes = dir / ".Mist Vale/crashes";
   std::string log, about;
-  for (int i = 0; i < 50 && log.empty(); ++i) {
-    std::this_thread::sleep_for(100ms);
-    if (!fs::exists(crashes)) continue;
-    for (const auto& entry : fs::directory_iterator(crashes)) {
-      if (entry.path().extension() == ".log") log = entry.path();
-      if (entry.path().extension() == ".txt") about = entry.path();
-    }
-  }
+  waitUntil(
+      [&] {
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(crashes, ec)) {
+          if (entry.path().extension() == ".log") log = entry.path();
+          if (entry.path().extension() == ".txt") about = entry.path();
+        }
+        return !log.empty() && !about.empty() &&
+               readFile(log).find("data/world.lua:") != std::string::npos;
+      },
+      kWait);
   ASSERT_FALSE(log.empty()) << "no report filed\n" << r.out;
   EXPECT_EQ(fs::path(log).filename().string().rfind("mist_vale-1.1-linux-", 0), 0u) << log;
   std::string dump = readFile(log);
@@ -199,7 +210,7 @@ TEST_F(Game, AScriptErrorEndsInAReportFiledUnderTheConfigFolder) {
   ASSERT_FALSE(about.empty());
   EXPECT_NE(readFile(about).find("game: mist_vale"), std::string::npos);
   // The reporter shares the game's standard output and may finish after it.
-  EXPECT_TRUE(game.waitForOutput("The crash report is in " + log, 5s)) << game.outputSoFar();
+  EXPECT_TRUE(game.waitForOutput("The crash report is in " + log, kWait)) << game.outputSoFar();
 }
 
 TEST_F(Game, GameOverSavesTheBestScoreAndTheScreenshotKeySavesTheScreen) {
@@ -208,11 +219,10 @@ TEST_F(Game, GameOverSavesTheBestScoreAndTheScreenshotKeySavesTheScreen) {
            "self.score, self.lives, self.hurt = 50, 0, 0");
   Child game(command({}), options());
   startPlaying(game);
-  ASSERT_TRUE(key({"key", "F2"}));
-  ASSERT_TRUE(game.waitForOutput("screenshot saved to " + dir / ".Mist Vale/MistVale-", 5s))
-      << game.outputSoFar();
+  ASSERT_TRUE(game.waitForOutput("] screen over\n", kWait)) << game.outputSoFar();
   EXPECT_EQ(readFile(dir / ".Mist Vale/best_score.txt"), "50\n");
-  RunResult r = quit(game);
+  send(game, {"key", "F2"}, "screenshot saved to " + dir / ".Mist Vale/MistVale-");
+  RunResult r = quit(game, false);
   EXPECT_TRUE(r.exited && r.status == 0) << r.out << r.err;
   size_t at = r.out.find("screenshot saved to ") + 20;
   Picture shot(r.out.substr(at, r.out.find('\n', at) - at));

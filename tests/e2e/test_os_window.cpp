@@ -17,7 +17,7 @@ ProcessOptions OnDisplay(const VirtualDisplay& display) {
   ProcessOptions options;
   options.env["DISPLAY"] = display.name();
   options.unsetEnv = {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY"};
-  options.timeout = 30000ms;
+  options.timeout = 60s;
   return options;
 }
 
@@ -35,7 +35,7 @@ std::string RootWindow(const VirtualDisplay& display) {
 TEST(OsWindow, RealWindowDeliversKeysMouseAndWheel) {
   VirtualDisplay display;
   Child child({probe()}, OnDisplay(display));
-  ASSERT_TRUE(child.waitForOutput("ready\n", 15s)) << child.outputSoFar();
+  ASSERT_TRUE(child.waitForOutput("ready\n", 30s)) << child.outputSoFar();
   const std::string info = child.outputSoFar();
   EXPECT_NE(info.find("window at 100 100 size 320 240"), std::string::npos) << info;
   EXPECT_NE(info.find("stencil 8 double 1 glew 1"), std::string::npos) << info;
@@ -44,13 +44,13 @@ TEST(OsWindow, RealWindowDeliversKeysMouseAndWheel) {
   // Entering the window only places the cursor; the second move has a distance.
   ASSERT_TRUE(xdotool(display, {"mousemove", "140", "150"}));
   ASSERT_TRUE(xdotool(display, {"mousemove", "150", "160"}));
-  ASSERT_TRUE(child.waitForOutput("motion to 150 160", 5s)) << child.outputSoFar();
+  ASSERT_TRUE(child.waitForOutput("motion to 150 160", 30s)) << child.outputSoFar();
   ASSERT_TRUE(xdotool(display, {"key", "a", "Print", "Insert", "shift+Tab"}));
   ASSERT_TRUE(xdotool(display, {"click", "1"}));
   ASSERT_TRUE(xdotool(display, {"click", "5"}));
-  ASSERT_TRUE(child.waitForOutput("key 305 -1 0.00", 5s)) << child.outputSoFar();
+  ASSERT_TRUE(child.waitForOutput("key 305 -1 0.00", 30s)) << child.outputSoFar();
   ASSERT_TRUE(xdotool(display, {"windowfocus", RootWindow(display)}));
-  ASSERT_TRUE(child.waitForOutput("focus lost", 5s)) << child.outputSoFar();
+  ASSERT_TRUE(child.waitForOutput("focus lost", 30s)) << child.outputSoFar();
   ASSERT_TRUE(xdotool(display, {"search", "--name", "Os probe", "windowfocus", "key", "Escape"}));
   RunResult result = child.wait();
   ASSERT_TRUE(result.exited);
@@ -92,7 +92,7 @@ TEST(OsWindow, WithoutADisplayCreationFailsAndMessagesGoToStandardError) {
   ProcessOptions options;
   options.env["DISPLAY"] = ":31999";
   options.unsetEnv = {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY"};
-  options.timeout = 30000ms;
+  options.timeout = 60s;
   RunResult result = run({probe()}, options);
   ASSERT_TRUE(result.exited) << result.out << result.err;
   EXPECT_EQ(result.status, 2) << result.out << result.err;

@@ -6,7 +6,6 @@
 
 #include <cstdio>
 #include <sstream>
-#include <thread>
 #include <vector>
 
 #include "support/Game.h"
@@ -113,33 +112,39 @@ function UI_Loop()
     print('delete ' .. (down and 'down' or 'up'))
   end
   if IsKeyDownFrame('\200') or WasKeyPressed_Frame('\233t\233') then print('high byte down') end
-  if frames > 4000 then TriggerExit() end
 end
 )";
+
+constexpr std::chrono::seconds kWait{30};
 
 TEST(ScriptInterface, KeysReachUIKeyAndTheFrameState) {
   VirtualDisplay display;
   GameDir dir(kKeyScript);
   Child game({mistvaleBinary()}, gameOptions(dir, display));
-  ASSERT_TRUE(game.waitForOutput("scripts running", 20s)) << game.outputSoFar();
+  ASSERT_TRUE(game.waitForOutput("scripts running", kWait)) << game.outputSoFar();
   ASSERT_TRUE(xdotool(display, {"search", "--name", "Mist Vale", "windowfocus", "--sync",
                                 "mousemove", "--window", "%1", "300", "300"}));
-  auto tap = [&](const std::string& key, std::chrono::milliseconds held) {
-    ASSERT_TRUE(xdotool(display, {"keydown", key}));
-    std::this_thread::sleep_for(held);
-    ASSERT_TRUE(xdotool(display, {"keyup", key}));
-    std::this_thread::sleep_for(100ms);
+  // Sends an xdotool action and waits for the line it makes the scripts
+  // print, if any: every step is seen by the game before the next one.
+  auto send = [&](const std::vector<std::string>& action, const std::string& line) {
+    const size_t from = game.outputSoFar().size();
+    ASSERT_TRUE(xdotool(display, action));
+    if (line.empty()) return;
+    ASSERT_TRUE(game.waitForOutput(line, kWait, from)) << line << "\n" << game.outputSoFar();
   };
-  tap("a", 100ms);
-  tap("F1", 100ms);
-  tap("F2", 100ms);
-  // A wheel step stays down for a while so that a frame sees it.
-  ASSERT_TRUE(xdotool(display, {"click", "4"}));
-  std::this_thread::sleep_for(300ms);
-  ASSERT_TRUE(xdotool(display, {"click", "5"}));
-  std::this_thread::sleep_for(300ms);
-  tap("d", 300ms);
-  tap("z", 50ms);
+  send({"keydown", "a"}, "UI_Key(a, a, press)");
+  send({"keyup", "a"}, "UI_Key(a, a, release)");
+  send({"keydown", "F1"}, "");  // no name, no character: UI_Key hears nothing
+  send({"keyup", "F1"}, "");
+  send({"keydown", "F2"}, "UI_Key(f2, nil, press)");
+  send({"keyup", "F2"}, "UI_Key(f2, nil, release)");
+  // A wheel step stays down for a while, then lets go by itself.
+  send({"click", "4"}, "UI_Key(mouse_wheel_up, nil, release)");
+  send({"click", "5"}, "UI_Key(mouse_wheel_down, nil, release)");
+  send({"keydown", "d"}, "delete down");
+  send({"keyup", "d"}, "delete up");
+  send({"keydown", "z"}, "UI_Key(z, z, press)");
+  send({"keyup", "z"}, "");
 
   RunResult r = game.wait();
   ASSERT_TRUE(r.exited && r.status == 0) << r.out << r.err;
@@ -183,6 +188,7 @@ local steps = {
   {'pattern_one', 'pattern_one.png'},
   {'pattern_string', 'pattern_string.png'},
   {'text', 'text.png'},
+  {'blended', 'blended.png'},
 }
 local results = {pattern_true = true, pattern_one = 1, pattern_string = 'true'}
 
@@ -195,6 +201,14 @@ function render()
   if mode == 'halves' then
     rect(1, 0, 0, 0, 0, 1024, 384)
     rect(0, 0, 1, 0, 384, 1024, 768)
+  elseif mode == 'blended' then
+    gl.Enable('BLEND')
+    gl.BlendFunc('SRC_ALPHA', 'ONE_MINUS_SRC_ALPHA')
+    gl.Color(1, 0, 0, 0.5)
+    gl.Rect(0, 0, 1024, 768)
+    gl.Color(0, 0, 1, 0.25)
+    gl.Rect(0, 0, 512, 768)
+    gl.Disable('BLEND')
   elseif mode == 'text' then
     local f = TextFrame_Make('MIST')
     Text_SetColor(f, 1, 1, 1, 1)
@@ -290,6 +304,20 @@ TEST_F(ScriptDrawing, ScreenshotIsTheWindowTopRowFirst) {
     EXPECT_EQ(png.at(x, 384), kBlue) << x;
     EXPECT_EQ(png.at(x, 767), kBlue) << x;
   }
+}
+
+// Blending leaves the framebuffer's alpha below 1; the window, and so the
+// file, shows every pixel opaque.
+TEST_F(ScriptDrawing, ScreenshotOfABlendedSceneIsOpaque) {
+  Png png = shot("blended.png");
+  ASSERT_EQ(png.width, 1024);
+  ASSERT_EQ(png.height, 768);
+  int translucent = 0;
+  for (const Rgba& p : png.pixels) translucent += p.a != 255;
+  EXPECT_EQ(translucent, 0);
+  // Half red over black, then a quarter blue over that on the left half.
+  EXPECT_EQ(png.at(900, 400), (Rgba{128, 0, 0, 255}));
+  EXPECT_EQ(png.at(100, 400), (Rgba{96, 0, 64, 255}));
 }
 
 TEST_F(ScriptDrawing, OnlyABooleanTrueFromRenderDrawsTheTestPattern) {

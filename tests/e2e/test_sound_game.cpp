@@ -43,7 +43,7 @@ function UI_Loop(ms)
   elseif elapsed > 500 and not stopped then
     stopped = true
     kept:Stop()
-  elseif elapsed > 1500 then
+  elseif elapsed > 2500 then
     TriggerExit()
   end
 end

@@ -81,6 +81,19 @@ TEST_F(Spine, MissingStartScriptEndsThroughTheCheck) {
   EXPECT_NE(r.out.find("cannot open fendle/wrap.lua"), std::string::npos) << r.out;
 }
 
+TEST_F(Spine, AFailingProfilerHookLogsTheLuaErrorBeforeTheCheckEnds) {
+  GameDir dir(exitAfter(1) +
+              "pepperfish_profiler = {stop = function() error('profiler jammed') end}\n");
+  RunResult r = runGame(dir, display, {"--noreport"});
+  EXPECT_FALSE(r.exited);
+  EXPECT_EQ(r.signal, SIGKILL);
+  size_t check = r.out.find("Error at fendle/core.cpp"), message = r.out.find("profiler jammed");
+  ASSERT_NE(check, std::string::npos) << r.out;
+  ASSERT_NE(message, std::string::npos) << r.out;
+  EXPECT_LT(check, message);
+  EXPECT_EQ(r.out.find("lua closing"), std::string::npos) << r.out;
+}
+
 TEST_F(Spine, WrapInitReceivesPlatformProgramAndRemainingArguments) {
   GameDir dir(exitAfter(1) +
               "function wrap_init(...) print('init:' .. table.concat({...}, '|')) end\n");

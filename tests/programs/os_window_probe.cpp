@@ -48,7 +48,9 @@ int RunEvents() {
   Os::GetWindowFocusState(window, &in_focus, &lost_focus);
   printf("in focus %d\nready\n", in_focus);
   fflush(stdout);
-  for (int start = Os::GetTime(); Os::GetTime() - start < 20000;) {
+  // The test that runs the probe bounds its life; on a busy machine its
+  // steps may take long.
+  for (;;) {
     Os::Think();
     Os::GetWindowFocusState(window, &in_focus, &lost_focus);
     if (lost_focus) printf("focus lost\n");
@@ -69,8 +71,6 @@ int RunEvents() {
     Os::SwapBuffers(window);
     Os::Sleep(5);
   }
-  printf("timed out\n");
-  return 3;
 }
 
 int RunClose() {

@@ -48,6 +48,15 @@ bool fileExists(const std::string& path) {
   return fs::exists(path);
 }
 
+bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+  const auto until = std::chrono::steady_clock::now() + timeout;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
 TempDir::TempDir() {
   std::string pattern = (fs::temp_directory_path() / "mistvale-test-XXXXXX").string();
   if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
@@ -111,14 +120,19 @@ VirtualDisplay::~VirtualDisplay() {
   }
 }
 
+void VirtualDisplay::kill() {
+  if (pid_ <= 0) return;
+  ::kill(pid_, SIGKILL);
+  waitpid(pid_, nullptr, 0);
+  pid_ = -1;
+}
+
 Child::Child(const std::vector<std::string>& argv, const ProcessOptions& options) {
-  char outTemplate[] = "/tmp/mistvale-out-XXXXXX";
-  char errTemplate[] = "/tmp/mistvale-err-XXXXXX";
-  int outFd = mkstemp(outTemplate);
-  int errFd = mkstemp(errTemplate);
+  outPath_ = (fs::temp_directory_path() / "mistvale-out-XXXXXX").string();
+  errPath_ = (fs::temp_directory_path() / "mistvale-err-XXXXXX").string();
+  int outFd = mkstemp(outPath_.data());
+  int errFd = mkstemp(errPath_.data());
   if (outFd < 0 || errFd < 0) throw std::runtime_error("mkstemp failed");
-  outPath_ = outTemplate;
-  errPath_ = errTemplate;
   deadline_ = std::chrono::steady_clock::now() + options.timeout;
   pid_ = fork();
   if (pid_ == 0) {
@@ -149,17 +163,16 @@ std::string Child::outputSoFar() const {
   return readFile(outPath_);
 }
 
-bool Child::waitForOutput(const std::string& text, std::chrono::milliseconds timeout) {
-  auto until = std::chrono::steady_clock::now() + timeout;
-  while (std::chrono::steady_clock::now() < until) {
-    if (outputSoFar().find(text) != std::string::npos) return true;
-    if (!reaped_ && waitpid(pid_, &waitStatus_, WNOHANG) == pid_) {
-      reaped_ = true;
-      return outputSoFar().find(text) != std::string::npos;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return false;
+bool Child::waitForOutput(const std::string& text, std::chrono::milliseconds timeout, size_t from) {
+  auto printed = [&] { return outputSoFar().find(text, from) != std::string::npos; };
+  waitUntil(
+      [&] {
+        if (printed()) return true;
+        if (!reaped_ && waitpid(pid_, &waitStatus_, WNOHANG) == pid_) reaped_ = true;
+        return reaped_;
+      },
+      timeout);
+  return printed();
 }
 
 void Child::kill(int signal) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -19,6 +20,10 @@ std::string buildDir();
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& content);
 bool fileExists(const std::string& path);
+
+// Polls until `condition` holds; false when it still does not after `timeout`.
+// Tests wait for what they check this way, never for an assumed time.
+bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
 
 // A folder under the temporary directory, removed with its contents on destruction.
 class TempDir {
@@ -47,6 +52,8 @@ class VirtualDisplay {
   VirtualDisplay& operator=(const VirtualDisplay&) = delete;
 
   const std::string& name() const { return name_; }  // such as ":7"
+  // Ends the server at once, as when it crashes or its session is killed.
+  void kill();
 
  private:
   pid_t pid_ = -1;
@@ -79,8 +86,10 @@ class Child {
 
   pid_t pid() const { return pid_; }
   std::string outputSoFar() const;
-  // Waits until the standard output contains `text`; false on timeout or exit.
-  bool waitForOutput(const std::string& text, std::chrono::milliseconds timeout);
+  // Waits until the standard output, from byte `from` on, contains `text`;
+  // false on timeout or exit. Take `from` from outputSoFar().size() before
+  // causing what prints the text, to wait for its next appearance.
+  bool waitForOutput(const std::string& text, std::chrono::milliseconds timeout, size_t from = 0);
   RunResult wait();  // waits up to the options' timeout, then kills
   void kill(int signal);
 

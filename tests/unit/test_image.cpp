@@ -111,6 +111,7 @@ const Fixture kFixtures[] = {
     {"rgb16_4x2.png", 4, 2, 4, 4, 32, 8, kRgb, kOpaque},
     {"interlaced_11x9.png", 11, 9, 16, 16, 32, 8, kRgb, kOpaque},
     {"colour_13x10.jpg", 13, 10, 16, 16, 24, 8, kLossy, kOpaque},
+    {"colour_13x10_no_end.jpg", 13, 10, 16, 16, 24, 8, kLossy, kOpaque},
     {"transparent_6x4.gif", 6, 4, 8, 4, 32, 8, kRgb, kKeyed, 4},
     {"background_key_5x3.gif", 5, 3, 8, 4, 32, 8, kRgb, kKeyed, 2},
     {"interlaced_4x11.gif", 4, 11, 4, 16, 32, 8, kRgb, kOpaque},
@@ -135,7 +136,23 @@ const char* const kBroken[] = {
     "broken_bad_code.gif",  "broken_short_data.gif", "broken_rle8_delta.bmp",
     "broken_truncated.bmp", "broken_zero_width.bmp", "broken_top_down.bmp",
     "broken_huge.bmp",      "broken_16bit.tga",      "broken_truncated.tga",
+    "broken_scan_cut.jpg",
 };
+
+// Headers that claim 16383 x 16383 pixels over a few bytes of data, and
+// 8000 x 8000 over 4 KB.
+const char* const kClaimsHuge[] = {
+    "broken_claims_huge.bmp",     "broken_claims_huge_rle8.bmp", "broken_claims_huge.gif",
+    "broken_claims_huge.jpg",     "broken_claims_huge.png",      "broken_claims_huge.tga",
+    "broken_claims_huge_rle.tga", "broken_claims_large.gif",
+};
+
+// The process's peak virtual size in KiB.
+long PeakVirtualKib() {
+  std::string status = testing_support::readFile("/proc/self/status");
+  size_t at = status.find("VmPeak:");
+  return at == std::string::npos ? -1 : std::stol(status.substr(at + 7));
+}
 
 }  // namespace
 
@@ -161,6 +178,26 @@ TEST(Image, BrokenFilesGiveNoImage) {
     EXPECT_EQ(LoadFromMemory(file), nullptr) << file;
   }
   EXPECT_EQ(Image::Load(InputStream(FixturePath("no_such_file.png"))), nullptr);
+}
+
+TEST(Image, HeadersClaimingMoreThanTheDataHoldsAreRefusedBeforeAllocating) {
+  for (const char* file : kClaimsHuge) {
+    const long before = PeakVirtualKib();
+    ASSERT_GT(before, 0);
+    EXPECT_EQ(LoadFromMemory(file), nullptr) << file;
+    EXPECT_LT(PeakVirtualKib() - before, 64 * 1024) << file << " grew the process";
+  }
+}
+
+// Every row is in a file that lacks only its end marker: it decodes as the
+// whole file does.
+TEST(Image, JpegWithoutItsEndMarkerIsTheWholePicture) {
+  std::unique_ptr<Image> whole = LoadFixture("colour_13x10.jpg");
+  std::unique_ptr<Image> cut = LoadFixture("colour_13x10_no_end.jpg");
+  ASSERT_NE(whole, nullptr);
+  ASSERT_NE(cut, nullptr);
+  const size_t bytes = size_t(whole->GetInternalWidth()) * whole->GetInternalHeight() * 3;
+  EXPECT_EQ(memcmp(whole->GetData(), cut->GetData(), bytes), 0);
 }
 
 TEST(Image, RunsStopAtTheRowsEnd) {

@@ -393,6 +393,73 @@ TEST_F(InputTest, ProgramDefinedDerivedKeys) {
   EXPECT_EQ(Input::GetNumDerivedKeys(), kNumBasicDerivedKeys);
 }
 
+// A listener (a frame could do the same) that drops the program's derived
+// keys while the input manager replays events. S and L hold down the keys
+// Save and Load until then.
+TEST_F(InputTest, DerivedKeysClearedWhileEventsAreReplayed) {
+  struct Clearer : KeyListener {
+    KeyEvent::Type type;
+    TarnKey key;
+    void OnKeyEvent(const KeyEvent& event) override {
+      if (event.GetType() == type && event.HasKey(key)) Input::ClearDerivedKeys();
+    }
+  };
+  const TarnKey kS('s'), kL('l');
+  const TarnKey kSave(kNumBasicDerivedKeys, kDeviceDerived);
+  struct Case {
+    const char* name;
+    KeyEvent::Type type;  // the event during which the keys are cleared
+    TarnKey key;          // one of its keys
+    bool unbind_save;     // before the frame, so that it starts with a release
+    std::vector<Os::KeyEvent> events;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"during a press",
+       KeyEvent::Press,
+       kA,
+       false,
+       {raw(100, kA, 1), raw(110, kS, 0), raw(120, kL, 0)},
+       {"100 press A", "110 release S", "120 release L"}},
+      {"during the release that starts a frame",
+       KeyEvent::Release,
+       kSave,
+       true,
+       {raw(100, kL, 0)},
+       {"10 release Save", "100 release L"}},
+      {"during the release sent before a press",
+       KeyEvent::Release,
+       kGuiKeySelectNext,
+       false,
+       {raw(100, kKeyTab, 1), raw(110, kKeyLeftAlt, 1), raw(120, kL, 0)},
+       {"100 press Tab+Gui select next", "110 release Gui select next", "110 press Left alt+Alt",
+        "120 release L"}},
+  };
+  for (const Case& c : cases) {
+    TarnWindow window;
+    Input& in = *window.GetInput();
+    Input::BindDerivedKey(Input::AllocateDerivedKey("Save"), kS);
+    Input::BindDerivedKey(Input::AllocateDerivedKey("Load"), kL);
+    Recorder recorder(&in);
+    in.Replay(false, {raw(0, kS, 1), raw(0, kL, 1), stateEvent(10)}, 0, 0);
+    recorder.lines.clear();
+    if (c.unbind_save) Input::UnbindDerivedKey(kSave);
+    Clearer clearer;
+    clearer.type = c.type;
+    clearer.key = c.key;
+    clearer.BeginKeyListening(&in);
+    std::vector<Os::KeyEvent> events = c.events;
+    events.push_back(stateEvent(130));
+    in.Replay(false, events, 0, 0);
+    EXPECT_EQ(Input::GetNumDerivedKeys(), kNumBasicDerivedKeys) << c.name;
+    EXPECT_EQ(recorder.lines, c.lines) << c.name;
+    for (const TarnKey& key : in.GetDownKeysFrame())
+      EXPECT_TRUE(!key.IsDerivedKey() || key.index < kNumBasicDerivedKeys) << c.name;
+    // The next frame goes on with the keys that are left.
+    in.Replay(false, {raw(140, kA, 0), stateEvent(150)}, 0, 0);
+    Input::ClearDerivedKeys();
+  }
+}
+
 void fatalErrorToStderr(const std::string& message) {
   fputs(message.c_str(), stderr);
 }

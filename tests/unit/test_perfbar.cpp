@@ -156,4 +156,31 @@ TEST_F(Perfbar_, BarFrameSwitchedOffOnlyRestartsTheCycle) {
   EXPECT_EQ(chunks().size(), 1u);
 }
 
+// The scripts switch the bar on in the middle of a frame, inside the host's
+// scope around their frame call: the frame drawn next shows only times read
+// since then, never the zero times of the cycle that ran with the bar off.
+TEST_F(Perfbar_, SwitchedOnInTheMiddleOfAFrameTheBarStartsAFreshCycle) {
+  perfbar_enabled = false;
+  Perfbar bar;
+  bar.Render();
+  { PerfStack unseen(1, 1, 1); }
+  float switched_on = 0;
+  {
+    PerfStack frame_call(0, 0, 0.5f);
+    switched_on = nowMicro();
+    set_perfbar(true);
+    PerfBarManager script(1, 0, 0);
+    script.Destroy();
+  }
+  const float drawn = nowMicro();
+  ASSERT_EQ(chunks().size(), 2u);
+  for (const PerfChunk& c : chunks()) {
+    EXPECT_GE(c.start, switched_on) << c.r << c.g << c.b;
+    EXPECT_LE(c.end, drawn);
+  }
+  EXPECT_EQ(chunks()[0].r, 1);
+  EXPECT_EQ(chunks()[1].b, 0.5f);
+  EXPECT_EQ(brokenMessages(), 0);
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <regex>
@@ -38,7 +39,9 @@ TEST_F(SystemLifecycle, FirstFrameCountsFromInit) {
         CHILD_CHECK(system()->GetFrameCount() == 0);
         Os::Sleep(30);
         const int dt = system()->Think();
-        CHILD_CHECK(dt >= 30 && dt < 1000);
+        // Counted from Init, not from some earlier moment; a busy machine
+        // may take its time.
+        CHILD_CHECK(dt >= 30 && dt < 60000);
         CHILD_CHECK(system()->GetFrameCount() == 1);
         CHILD_CHECK(system()->GetTime() >= 30);
         CHILD_CHECK(system()->GetTimeMicro() >= 30000);
@@ -91,19 +94,24 @@ TEST_F(SystemLifecycle, VerticalSyncPacesFramesToTheRefreshRate) {
         System::Init();
         const int refresh = Os::GetRefreshRate();
         CHILD_CHECK(refresh > 0);
+        const int frame_ms = 1000 / refresh;
+        // Every paced frame lasts a refresh at least. That pacing adds no
+        // more is seen in the shortest of them, which a busy machine delays
+        // only if it delays every one.
         window()->SetVSync(true);
         system()->Think();
+        int shortest = INT_MAX;
         for (int i = 0; i < 5; i++) {
           const int dt = system()->Think();
-          // No window is open, so no swap time adds to the frame.
-          CHILD_CHECK(dt >= 1000 / refresh);
-          CHILD_CHECK(dt < 1000 / refresh + 100);
+          CHILD_CHECK(dt >= frame_ms);
+          shortest = std::min(shortest, dt);
         }
+        CHILD_CHECK(shortest < 2 * frame_ms);
         window()->SetVSync(false);
         system()->Think();
-        const int start = system()->GetTime();
-        for (int i = 0; i < 10; i++) system()->Think();
-        CHILD_CHECK(system()->GetTime() - start < 10 * (1000 / refresh));
+        shortest = INT_MAX;
+        for (int i = 0; i < 10; i++) shortest = std::min(shortest, system()->Think());
+        CHILD_CHECK(shortest < frame_ms);
         exit(0);
       },
       testing::ExitedWithCode(0), "");

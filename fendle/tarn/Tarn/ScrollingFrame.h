@@ -7,17 +7,17 @@
 #include <vector>
 
 #include "Tarn/FocusFrame.h"
+#include "Tarn/FrameStyle.h"
+#include "Tarn/SliderFrame.h"
 #include "Tarn/TarnFrameBase.h"
 
 class ClippedFrame;
-class SliderFrame;
-class SliderView;
 
 // The scrolling machinery, without keyboard focus of its own.
 class UnfocusableScrollingFrame : public MultiParentFrame {
  public:
   // Takes ownership of content; the view draws the scroll bars.
-  UnfocusableScrollingFrame(TarnFrame* content, const SliderView* view);
+  UnfocusableScrollingFrame(TarnFrame* content, const SliderView* view = gSliderView);
 
   std::string GetType() const override { return "UnfocusableScrollingFrame"; }
 
@@ -35,6 +35,9 @@ class UnfocusableScrollingFrame : public MultiParentFrame {
   // The same in fractions of the content's size, applied at the next placing,
   // when the content's size is final.
   void RelativeMakeVisible(float x1, float y1, float x2, float y2, bool center);
+  // Places the content and the bars again where the frame was last placed,
+  // as after a tab moved.
+  void PlaceChildren();
 
   void RecomputeSize(int rec_width, int rec_height) override;
   void SetPosition(int screen_x, int screen_y, int clip_x1, int clip_y1, int clip_x2,
@@ -47,11 +50,20 @@ class UnfocusableScrollingFrame : public MultiParentFrame {
     bool center;
   };
 
+  // The steps of RecomputeSize.
+  void AddBarsWhileOverflowing(int rec_width, int rec_height, SliderFrame** spare_horz,
+                               SliderFrame** spare_vert);
+  SliderFrame* ShowBar(SliderFrame::Direction direction, SliderFrame** spare);
+  void DropSpareBar(SliderFrame* spare, ListId* id);
+  // Moves the tabs without placing anything.
+  void MoveTabsToShow(int x1, int y1, int x2, int y2, bool center);
+
   std::vector<Request> requests_;
   TarnFrame* content_;
   ClippedFrame* clipper_;
   SliderFrame* horz_bar_ = nullptr;
   SliderFrame* vert_bar_ = nullptr;
+  // Kept while a bar is taken off during a size computation.
   ListId horz_bar_id_ = 0;
   ListId vert_bar_id_ = 0;
   int visible_width_ = 0;
@@ -62,7 +74,7 @@ class UnfocusableScrollingFrame : public MultiParentFrame {
 // A scrolling frame that can take the keyboard focus and be scrolled by keys.
 class ScrollingFrame : public FocusFrame {
  public:
-  ScrollingFrame(TarnFrame* content, const SliderView* view);
+  ScrollingFrame(TarnFrame* content, const SliderView* view = gSliderView);
 
   std::string GetType() const override { return "ScrollingFrame"; }
 
@@ -83,5 +95,9 @@ class ScrollingFrame : public FocusFrame {
   void RelativeMakeVisible(float x1, float y1, float x2, float y2, bool center);
 
  private:
+  enum Amount { kStep, kPage };
+  // Moves the bar's tab by steps or pages (negative: back).
+  void Scroll(SliderFrame* bar, int count, Amount amount);
+
   UnfocusableScrollingFrame* scroller_;
 };

@@ -22,6 +22,11 @@ constexpr float kSizeUnlimited = -1e10f;
 // with the span centred. Always within 0 .. content - visible.
 int MakeVisiblePosition(int position, int visible, int content, int a1, int a2, bool center);
 
+// Moves a scroll position so that it keeps its relative place when the
+// visible size goes from old_visible to visible and the content size from
+// old_content to content. Always within 0 .. content - visible.
+int RescaleScrollPosition(int position, int old_visible, int old_content, int visible, int content);
+
 // At least a given size; a smaller child is placed by the justification.
 class MinSizeFrame : public SingleParentFrame {
  public:

@@ -14,5 +14,7 @@
 #include "Tarn/ImageFrame.h"
 #include "Tarn/InputBoxFrame.h"
 #include "Tarn/RowColFrames.h"
+#include "Tarn/ScrollingFrame.h"
 #include "Tarn/SliderFrame.h"
+#include "Tarn/TextPromptFrame.h"
 #include "Tarn/WindowFrame.h"

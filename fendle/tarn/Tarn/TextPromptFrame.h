@@ -8,18 +8,18 @@
 #include <string>
 
 #include "Tarn/FocusFrame.h"
+#include "Tarn/FrameStyle.h"
+#include "Tarn/Key.h"
 #include "Tarn/TarnFrameBase.h"
 
 class ExactWidthFrame;
-class InputBoxView;
 class TextFrame;
-class TextPromptView;
 
 // The look of a prompt: its text, cursor and selection, drawn by the view.
 // It holds the state but does not edit it on its own.
 class DummyTextPromptFrame : public SingleParentFrame {
  public:
-  DummyTextPromptFrame(const std::string& text, const TextPromptView* view);
+  DummyTextPromptFrame(const std::string& text, const TextPromptView* view = gTextPromptView);
 
   std::string GetType() const override { return "DummyTextPromptFrame"; }
 
@@ -37,6 +37,7 @@ class DummyTextPromptFrame : public SingleParentFrame {
   void SetSelection(int a, int b);
   TextFrame* GetTextFrame() const;
   const TextPromptView* GetView() const { return view_; }
+  int GetCursorTimer() const { return cursor_timer_; }
 
   // Extents relative to the prompt's left edge, inclusive.
   void GetCharacterExtents(int pos, int* x1, int* x2) const;
@@ -53,6 +54,12 @@ class DummyTextPromptFrame : public SingleParentFrame {
   void OnFocusChange() override;
 
  private:
+  // The laid-out width of character i: the first is trimmed on the left, the
+  // last extended to its ink; 0 outside the text and before the first sizing.
+  int CharWidth(int i) const;
+  // The width of the characters before boundary pos.
+  int BoundaryOffset(int pos) const;
+
   int cursor_pos_ = 0;
   mutable int cursor_timer_ = 0;  // the view wraps it as it draws
   int selection_start_ = 0;
@@ -81,7 +88,7 @@ class BaseTextPromptFrame : public SingleParentFrame {
   // What gaining the focus does to the cursor; any other value leaves it.
   enum FocusGainMode { kCursorToStart = 1, kCursorToEnd = 2, kSelectAll = 3 };
 
-  BaseTextPromptFrame(const std::string& text, const TextPromptView* view);
+  BaseTextPromptFrame(const std::string& text, const TextPromptView* view = gTextPromptView);
 
   std::string GetType() const override { return "BaseTextPromptFrame"; }
 
@@ -96,7 +103,9 @@ class BaseTextPromptFrame : public SingleParentFrame {
   void SetText(const std::string& text);
   // With move_anchor the selection's anchor follows the cursor.
   void SetCursorPos(int pos, bool move_anchor);
+  int GetCursorPos() const;
   int GetSelectionAnchor() const { return selection_anchor_; }
+  bool IsMouseSelecting() const { return is_mouse_selecting_; }
   int GetFocusGainMode() const { return focus_gain_mode_; }
   void SetFocusGainMode(int mode) { focus_gain_mode_ = mode; }
 
@@ -113,6 +122,15 @@ class BaseTextPromptFrame : public SingleParentFrame {
   void OnFocusChange() override;
 
  private:
+  // The steps of OnKeyEvent; each returns whether it handled the event.
+  bool OnMouse(const KeyEvent& event);
+  bool OnDeleteKey(const TarnKey& key);
+  bool OnCharacterKey(const TarnKey& key);
+  bool OnCursorKey(const TarnKey& key);
+  // Types ch over the selection, or leaves everything as it was when the
+  // text without the selection cannot take it.
+  void ReplaceSelection(char ch);
+
   int focus_gain_mode_ = kSelectAll;
   bool is_mouse_selecting_ = false;
   int selection_anchor_ = -1;
@@ -122,7 +140,8 @@ class BaseTextPromptFrame : public SingleParentFrame {
 class StringPromptFrame : public BaseTextPromptFrame {
  public:
   // The initial text is kept whole, even when it is longer than max_length.
-  StringPromptFrame(const std::string& text, int max_length, const TextPromptView* view);
+  StringPromptFrame(const std::string& text, int max_length,
+                    const TextPromptView* view = gTextPromptView);
 
   std::string GetType() const override { return "StringPromptFrame"; }
 
@@ -140,7 +159,7 @@ class StringPromptFrame : public BaseTextPromptFrame {
 // A decimal integer held within a minimum and a maximum as it is typed.
 class IntegerPromptFrame : public BaseTextPromptFrame {
  public:
-  IntegerPromptFrame(int value, int min, int max, const TextPromptView* view);
+  IntegerPromptFrame(int value, int min, int max, const TextPromptView* view = gTextPromptView);
 
   std::string GetType() const override { return "IntegerPromptFrame"; }
 
@@ -162,12 +181,14 @@ class IntegerPromptFrame : public BaseTextPromptFrame {
 class StringPromptWidget : public FocusFrame {
  public:
   StringPromptWidget(const std::string& text, int max_length, float width,
-                     const TextPromptView* prompt_view, const InputBoxView* box_view);
+                     const TextPromptView* prompt_view = gTextPromptView,
+                     const InputBoxView* box_view = gInputBoxView);
 
   std::string GetType() const override { return "StringPromptWidget"; }
 
   StringPromptFrame* GetPromptFrame() const { return prompt_; }
   ExactWidthFrame* GetWidthFrame() const { return width_frame_; }
+  const std::string& GetText() const;
 
  private:
   ExactWidthFrame* width_frame_;
@@ -177,12 +198,14 @@ class StringPromptWidget : public FocusFrame {
 class IntegerPromptWidget : public FocusFrame {
  public:
   IntegerPromptWidget(int value, int min, int max, float width,
-                      const TextPromptView* prompt_view, const InputBoxView* box_view);
+                      const TextPromptView* prompt_view = gTextPromptView,
+                      const InputBoxView* box_view = gInputBoxView);
 
   std::string GetType() const override { return "IntegerPromptWidget"; }
 
   IntegerPromptFrame* GetPromptFrame() const { return prompt_; }
   ExactWidthFrame* GetWidthFrame() const { return width_frame_; }
+  int GetValue() const;
 
  private:
   ExactWidthFrame* width_frame_;

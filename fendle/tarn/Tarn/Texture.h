@@ -36,6 +36,7 @@ class Texture {
  private:
   friend class GlUtils2d;
   friend class TextRenderer;
+  friend class WrappedTex;
 
   unsigned int gl_id_ = 0;
   const Image* image_;

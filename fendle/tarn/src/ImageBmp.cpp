@@ -31,6 +31,20 @@ struct BmpFormat {
   bool os2 = false;
   Channel red, green, blue, alpha;
   uint8_t palette[256 * 3] = {};
+
+  bool IsRunLength() const { return compression == kRle8 || compression == kRle4; }
+  // Bytes of one stored row, padded to a multiple of four.
+  size_t RowStride() const {
+    const int storage_bits = bits == 15 ? 16 : bits;
+    return (static_cast<size_t>(width) * storage_bits + 31) / 32 * 4;
+  }
+  // Stored rows are whole; a two-byte run sets at most 255 pixels, and no
+  // other code of the run-length forms sets more per byte.
+  bool FitsIn(size_t data_bytes) const {
+    if (IsRunLength())
+      return static_cast<int64_t>(width) * height <= static_cast<int64_t>(data_bytes / 2) * 255;
+    return data_bytes / RowStride() >= static_cast<size_t>(height);
+  }
 };
 
 class Decoder {
@@ -52,10 +66,9 @@ class Decoder {
     if (pixel_bytes_ == 4) out[3] = f_.alpha.Of(pixel);
   }
 
-  bool DecodeRows(ImageReader& in) {
-    const int storage_bits = f_.bits == 15 ? 16 : f_.bits;
-    const size_t stride = (static_cast<size_t>(f_.width) * storage_bits + 31) / 32 * 4;
-    if (in.remaining() / stride < static_cast<size_t>(f_.height)) return false;
+  // The caller has checked that the data holds every row.
+  void DecodeRows(ImageReader& in) {
+    const size_t stride = f_.RowStride();
     for (int y = 0; y < f_.height; ++y) {
       const uint8_t* src = in.Bytes(stride);
       uint8_t* out = Row(y);
@@ -64,7 +77,6 @@ class Decoder {
       else
         MaskedRow(src, out);
     }
-    return true;
   }
 
   bool DecodeRle(ImageReader& in) {
@@ -219,15 +231,21 @@ Image* Image::LoadBmp(InputStream stream) {
     LOG("BMP: pixel data beyond the end of the file");
     return nullptr;
   }
+  if (!format->FitsIn(in.remaining())) {
+    LOG("BMP: image larger than its data");
+    return nullptr;
+  }
   // Run-length data may leave pixels unset: they stay zero.
-  const bool rle = format->compression == kRle8 || format->compression == kRle4;
+  const bool rle = format->IsRunLength();
   const int bpp = format->bits == 32 ? 32 : 24;
   std::unique_ptr<Image> image(
       rle ? new Image(format->width, format->height, bpp)
           : new Image(format->width, format->height, bpp, Fill::kPaddingOnly));
   Decoder decoder(*format, image.get());
-  if (!(rle ? decoder.DecodeRle(in) : decoder.DecodeRows(in))) {
-    LOG("BMP: pixel data is short or broken");
+  if (!rle) {
+    decoder.DecodeRows(in);
+  } else if (!decoder.DecodeRle(in)) {
+    LOG("BMP: run-length data is short or broken");
     return nullptr;
   }
   image->RepeatEdges();

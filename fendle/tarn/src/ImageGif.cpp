@@ -1,5 +1,6 @@
 // GIF decoding: the first image of the file, through the format's LZW coding.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -175,12 +176,14 @@ bool DecodeLzw(const std::vector<uint8_t>& data, int min_code_size, RowWriter& o
   return true;
 }
 
-// At most 4096 entries, so no code stands for more than 4096 pixels, and
-// the n-th code since a clear for at most n.
+// A code stands for at most as many pixels as the table has entries: n for
+// the n-th code since a clear, and 2^w for a code w bits wide, so never more
+// than 4096 / 12 pixels per bit.
 bool CanHold(size_t data_bytes, int code_bits, int64_t pixels) {
-  int64_t codes = static_cast<int64_t>(data_bytes) * 8 / code_bits;
-  int64_t most = codes < kMaxCodes ? codes * (codes + 1) / 2 : codes * kMaxCodes;
-  return pixels <= most;
+  const int64_t bits = static_cast<int64_t>(data_bytes) * 8;
+  const int64_t codes = bits / code_bits;
+  const int64_t by_count = codes < kMaxCodes ? codes * (codes + 1) / 2 : INT64_MAX;
+  return pixels <= std::min(by_count, bits * kMaxCodes / kMaxCodeBits);
 }
 
 }  // namespace

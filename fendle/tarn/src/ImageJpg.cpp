@@ -2,10 +2,13 @@
 // reports errors by longjmp; nothing with a destructor may live across the
 // setjmp below.
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
 #include <jpeglib.h>
+// The message codes; jpeglib.h names only the enum type.
+#include <jerror.h>
 
 #include "Tarn/Base.h"
 #include "Tarn/Image.h"
@@ -13,10 +16,16 @@
 namespace {
 
 constexpr int kMaxJpegSize = 65536;
+// Huffman coding spends at least a bit on every 8 x 8 block of the image's
+// fullest component. Arithmetic coding can spend less, but a file that does
+// is refused as well.
+constexpr int64_t kMostPixelsPerBit = 64;
 
 struct ErrorManager {
   jpeg_error_mgr base;
   jmp_buf jump;
+  // The compressed data ended while the decoder still needed bits of it.
+  bool scan_cut_short;
 };
 
 void OnErrorExit(j_common_ptr info) {
@@ -26,10 +35,8 @@ void OnErrorExit(j_common_ptr info) {
   longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1);
 }
 
-void OnMessage(j_common_ptr, int) {}
-
 // Hands libjpeg the whole buffer at once; past its end, end-of-image markers
-// as often as it asks. ran_dry_ tells that the data ended early.
+// as often as it asks. ran_dry tells that the decoder read past the data.
 struct MemorySource {
   jpeg_source_mgr base;
   bool ran_dry;
@@ -59,6 +66,15 @@ void SkipInputData(j_decompress_ptr info, long count) {
   source->bytes_in_buffer -= count;
 }
 
+// Messages are discarded. One matters: the decoder needed bits beyond a
+// marker, and the marker was one that the source made up past the data.
+void OnMessage(j_common_ptr info, int level) {
+  if (level >= 0 || info->err->msg_code != JWRN_HIT_MARKER) return;
+  const jpeg_source_mgr* source = reinterpret_cast<j_decompress_ptr>(info)->src;
+  if (reinterpret_cast<const MemorySource*>(source)->ran_dry)
+    reinterpret_cast<ErrorManager*>(info->err)->scan_cut_short = true;
+}
+
 void SetMemorySource(j_decompress_ptr info, MemorySource* source, const void* data, int size) {
   source->base.init_source = InitSource;
   source->base.fill_input_buffer = FillInputBuffer;
@@ -85,6 +101,7 @@ Image* Image::LoadJpg(InputStream stream) {
   errors.base.error_exit = OnErrorExit;
   errors.base.emit_message = OnMessage;
   errors.base.output_message = [](j_common_ptr) {};
+  errors.scan_cut_short = false;
   Image* volatile image = nullptr;
   if (setjmp(errors.jump)) {
     delete image;
@@ -103,15 +120,22 @@ Image* Image::LoadJpg(InputStream stream) {
     LOG("JPEG: unsupported layout (%d x %d, %d components)", width, height, components);
     longjmp(errors.jump, 1);
   }
+  const int64_t scan_bits = static_cast<int64_t>(source.base.bytes_in_buffer) * 8;
+  if (source.ran_dry || static_cast<int64_t>(width) * height > scan_bits * kMostPixelsPerBit) {
+    LOG("JPEG: image larger than its data");
+    longjmp(errors.jump, 1);
+  }
   jpeg_start_decompress(&info);
   image = new Image(width, height, components * 8, Fill::kPaddingOnly);
   size_t stride = static_cast<size_t>(image->internal_width_) * components;
-  while (info.output_scanline < info.output_height && !source.ran_dry) {
+  while (info.output_scanline < info.output_height && !errors.scan_cut_short) {
     JSAMPROW row = image->data_ + info.output_scanline * stride;
     jpeg_read_scanlines(&info, &row, 1);
   }
-  // A file that ends before its last row claims more than it holds.
-  if (info.output_scanline < info.output_height || source.ran_dry) {
+  // Data that ends after the last scan lacks only the end marker, which the
+  // source supplies; data that ends inside a scan claims more than it holds.
+  // Arithmetic coding does not tell the two apart, so it must be complete.
+  if (errors.scan_cut_short || (source.ran_dry && info.arith_code)) {
     LOG("JPEG: data ends early");
     longjmp(errors.jump, 1);
   }

@@ -286,9 +286,9 @@ void Input::UpdateDerivedKeyStatesAndProcessEvents(const TarnKey& key, KeyEvent:
   if (type == KeyEvent::Release) released_keys.push_back(key);
   if (key.device != kDeviceKeyboard)
     UpdateDerivedKeyState(TarnKey(key.index, kDeviceAnyJoystick), &released_keys);
-  int num_derived = (int)derived_key_states_.size();
-  for (int i = 0; i < num_derived; i++)
+  for (int i = 0; i < (int)derived_key_states_.size(); i++)
     UpdateDerivedKeyState(TarnKey(i, kDeviceDerived), &released_keys);
+  // The listeners may clear derived keys: the states are counted again below.
   if (!released_keys.empty()) OnKeyEvent(KeyEvent(released_keys, KeyEvent::Release));
   if (!IsPressType(type)) return;
 
@@ -300,7 +300,7 @@ void Input::UpdateDerivedKeyStatesAndProcessEvents(const TarnKey& key, KeyEvent:
   };
   if (key.device >= 0 && any_joystick_states_[key.index].is_down)
     mark_pressed(TarnKey(key.index, kDeviceAnyJoystick), &any_joystick_states_[key.index]);
-  for (int i = 0; i < num_derived; i++) {
+  for (int i = 0; i < (int)derived_key_states_.size(); i++) {
     if (!derived_key_states_[i].is_down) continue;
     for (const DerivedKeyBinding& binding : derived_key_bindings_[i]) {
       bool source_pressed = false;
@@ -549,6 +549,10 @@ void Input::OnKeyEvent(const KeyEvent& event) {
     id = key_listeners_.next_id(id);
     listener->OnKeyEvent(event);
   }
+  // Frames and listeners may have cleared derived keys; their states go too,
+  // so that the replay that sent this event reads no binding that is gone.
+  if ((int)derived_key_states_.size() > GetNumDerivedKeys())
+    derived_key_states_.resize(GetNumDerivedKeys());
 }
 
 // Key presses and characters

@@ -19,18 +19,6 @@ int MaxExtent(float maximum, int recommended, int window_extent) {
   return AbsoluteExtent(maximum, recommended, window_extent);
 }
 
-// Moves a scroll position so that it keeps its relative place when the
-// visible size goes from `old_visible` to `visible` and the content size from
-// `old_content` to `content`.
-int RescaleScroll(int position, int old_visible, int old_content, int visible, int content) {
-  if (old_visible != visible) {
-    position = old_visible >= old_content
-                   ? 0
-                   : (int)((double)(content - visible) * position / (old_content - old_visible));
-  }
-  return std::clamp(position, 0, std::max(content - visible, 0));
-}
-
 }  // namespace
 
 int MakeVisiblePosition(int position, int visible, int content, int a1, int a2, bool center) {
@@ -43,6 +31,16 @@ int MakeVisiblePosition(int position, int visible, int content, int a1, int a2, 
   else
     result = a2 < position + visible ? a2 - visible + 1 : a1 < position ? position : a1;
   return std::clamp(result, 0, content - visible);
+}
+
+int RescaleScrollPosition(int position, int old_visible, int old_content, int visible,
+                          int content) {
+  if (old_visible != visible) {
+    position = old_visible >= old_content
+                   ? 0
+                   : (int)((double)(content - visible) * position / (old_content - old_visible));
+  }
+  return std::clamp(position, 0, std::max(content - visible, 0));
 }
 
 // MinSizeFrame
@@ -140,8 +138,10 @@ void MaxSizeFrame::RecomputeSize(int rec_width, int rec_height) {
   const int content_width = child_->GetWidth(), content_height = child_->GetHeight();
   width_ = std::min(content_width, MaxExtent(max_width_, rec_width, window()->GetWidth()));
   height_ = std::min(content_height, MaxExtent(max_height_, rec_height, window()->GetHeight()));
-  offset_x_ = -RescaleScroll(-offset_x_, old_width, old_content_width, width_, content_width);
-  offset_y_ = -RescaleScroll(-offset_y_, old_height, old_content_height, height_, content_height);
+  offset_x_ =
+      -RescaleScrollPosition(-offset_x_, old_width, old_content_width, width_, content_width);
+  offset_y_ =
+      -RescaleScrollPosition(-offset_y_, old_height, old_content_height, height_, content_height);
 }
 
 void MaxSizeFrame::SetPosition(int screen_x, int screen_y, int clip_x1, int clip_y1, int clip_x2,

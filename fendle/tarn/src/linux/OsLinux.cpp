@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "OsLinuxDisplay.h"
 #include "Tarn/Base.h"
 #include "Tarn/Image.h"
 #include "Tarn/OsLinux.h"
@@ -35,6 +36,9 @@ struct Platform {
   int cursor_x = 0, cursor_y = 0;
   int last_pump_time = 0;
   bool is_focus_lost = false;
+  // The window system went away: its windows and contexts are gone with it.
+  bool is_display_lost = false;
+  bool is_display_loss_handled = false;
   bool is_vsync_failure_logged = false;
   os_linux::JoystickSlots joystick_slots;
   std::vector<SDL_Joystick*> joysticks;  // parallel to the slots
@@ -283,8 +287,10 @@ bool SetFullScreenMode(OsWindowData* data, int width, int height) {
 }
 
 void CloseWindow(OsWindowData* data) {
-  if (data->context) SDL_GL_DeleteContext(data->context);
-  if (data->window) SDL_DestroyWindow(data->window);
+  if (!platform().is_display_lost) {
+    if (data->context) SDL_GL_DeleteContext(data->context);
+    if (data->window) SDL_DestroyWindow(data->window);
+  }
   delete data;
 }
 
@@ -322,10 +328,15 @@ void Os::ShutDown() {
   p.windows.clear();
   for (SDL_Joystick* joystick : p.joysticks)
     if (joystick) SDL_JoystickClose(joystick);
+  const bool is_display_lost = p.is_display_lost;
   const Clock::time_point zero_time = p.zero_time;  // the clock runs on
   p = Platform();
   p.zero_time = zero_time;
-  SDL_Quit();
+  // Closing the video of a lost display waits for replies that never come.
+  if (is_display_lost)
+    SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+  else
+    SDL_Quit();
 }
 
 void Os::Think() {
@@ -334,6 +345,15 @@ void Os::Think() {
   SDL_Event e;
   while (SDL_PollEvent(&e)) Dispatch(e);
   p.last_pump_time = std::max(p.last_pump_time, static_cast<int>(SDL_GetTicks()) + p.ticks_offset);
+  if (p.is_display_lost) {
+    // Without a display the program ends as when its window is closed.
+    if (!p.is_display_loss_handled) {
+      p.is_display_loss_handled = true;
+      LOG("Lost the connection to the display\n");
+      DestroyProgramWindow();
+    }
+    return;
+  }
   for (OsWindowData* w : std::vector<OsWindowData*>(p.windows)) WindowThink(w);
 }
 
@@ -361,6 +381,7 @@ OsWindowData* Os::CreateWindow(const std::string& title, int x, int y, int width
   if (glew_status != GLEW_OK && glew_status != GLEW_ERROR_NO_GLX_DISPLAY)
     LOG("GLEW: %s\n", reinterpret_cast<const char*>(glewGetErrorString(glew_status)));
   platform().windows.push_back(data);
+  os_linux::WatchDisplayOf(data->window, &platform().is_display_lost);
   SetIcon(data, icon);
   SDL_ShowWindow(data->window);
   SDL_RaiseWindow(data->window);
