@@ -18,29 +18,12 @@
 #include "Tarn/TarnFrameWidgets.h"
 #include "Tarn/TarnWindow.h"
 #include "Tarn/TextFrame.h"
-#include "support/Process.h"
+#include "test_input_replay.h"
 
 namespace {
 
-Font* gFont = nullptr;
-
-class MenuEnvironment : public testing::Environment {
- public:
-  void SetUp() override {
-    System::Init();
-    ASSERT_TRUE(window()->Create(1024, 768, false, TarnWindowSettings()));
-    gFont = Font::Load(InputStream(testing_support::sourceDir() + "/data/Chunkfive.otf"));
-    ASSERT_NE(gFont, nullptr);
-    InitDefaultFrameStyle(gFont);
-  }
-  void TearDown() override {
-    window()->ClearFrames();
-    delete gFont;
-    System::ShutDown();
-  }
-};
 const testing::Environment* const gEnvironment =
-    testing::AddGlobalTestEnvironment(new MenuEnvironment);
+    testing::AddGlobalTestEnvironment(new replay_test::GuiEnvironment);
 
 constexpr int kHuge = 100000;
 int gBlocksDeleted = 0;
@@ -448,53 +431,11 @@ TEST(MenuRender, DrawsOnlyTheItemsInTheClipRectangle) {
 }
 
 // Menus driven by raw input events, replayed by the window's input manager as
-// the platform would deliver them. Each frame is 16 ms of event time unless
-// it says otherwise.
-class MenuInput : public testing::Test {
+// the platform would deliver them.
+class MenuInput : public replay_test::InputReplay {
  protected:
-  void TearDown() override {
-    frame(
-        {release(kMouseLButton), release(kKeyEnter), release(TarnKey('a')), release(TarnKey('b'))});
-    for (int i = 0; i < 10; i++) frame();
-    window()->ClearFrames();
-  }
-
-  Os::KeyEvent key(TarnKey key, float amount) {
-    Os::KeyEvent event(key, amount);
-    event.cursor_x = mouse_x_;
-    event.cursor_y = mouse_y_;
-    return event;
-  }
-  Os::KeyEvent press(TarnKey k) { return key(k, 1); }
-  Os::KeyEvent release(TarnKey k) { return key(k, 0); }
-  Os::KeyEvent moveTo(int x, int y) {
-    Os::KeyEvent event = key(kNoKey, 0);
-    event.cursor_x = x;
-    event.cursor_y = y;
-    event.mouse_dx = x - mouse_x_;
-    event.mouse_dy = y - mouse_y_;
-    mouse_x_ = x;
-    mouse_y_ = y;
-    return event;
-  }
-  // A key pressed and released within the frame.
-  std::vector<Os::KeyEvent> tap(TarnKey k) { return {press(k), release(k)}; }
-
-  // One pass of the window without the platform: the frames think for dt,
-  // the events are replayed 1 ms apart from the frame's start, and the frames
-  // are sized and placed.
-  void frame(std::vector<Os::KeyEvent> events = {}, int dt = 16) {
-    TableauFrame* root = window()->GetRootFrame();
-    root->Think(dt);
-    for (size_t i = 0; i < events.size(); i++) events[i].timestamp = now_ + 1 + (int)i;
-    Os::KeyEvent end = key(kNoKey, 0);
-    end.timestamp = now_ + std::max(dt, (int)events.size() + 1);
-    events.push_back(end);
-    window()->GetInput()->Replay(false, events, 0, 0);
-    now_ = end.timestamp;
-    root->UpdateSize(window()->GetWidth(), window()->GetHeight());
-    root->SetPosition(0, 0, 0, 0, window()->GetWidth() - 1, window()->GetHeight() - 1);
-  }
+  // Time that passes for the frames' Think alone.
+  void think(int dt) { window()->GetRootFrame()->Think(dt); }
 
   // A menu in a focus frame at the window's top left.
   MenuFrame* addMenu(MenuFrame* menu) {
@@ -502,14 +443,7 @@ class MenuInput : public testing::Test {
     frame();
     return menu;
   }
-
-  static int now_;
-  static int mouse_x_, mouse_y_;
 };
-
-int MenuInput::now_ = 0;
-int MenuInput::mouse_x_ = 0;
-int MenuInput::mouse_y_ = 0;
 
 TEST_F(MenuInput, TypeAheadSelectsByTheStartOfTheTextAndForgetsAfter300Ms) {
   MenuFrame* menu = new MenuFrame(1, true, MenuFrame::kMouseIgnored);
@@ -517,26 +451,27 @@ TEST_F(MenuInput, TypeAheadSelectsByTheStartOfTheTextAndForgetsAfter300Ms) {
     menu->AddItem(new GuiMenuItem(new Block(50, 10), name));
   addMenu(menu);
 
-  frame(tap(TarnKey('a')));
+  tap(TarnKey('a'));
   EXPECT_EQ(menu->GetSelection(), 1);
-  frame(tap(TarnKey('b')), 280);
+  think(270);
+  tap(TarnKey('b'));
   EXPECT_EQ(menu->GetTypeAheadText(), "ab");
   EXPECT_EQ(menu->GetSelection(), 2);
   // No item starts with "abb": the text stays for the next character.
-  frame(tap(TarnKey('b')));
+  tap(TarnKey('b'));
   EXPECT_EQ(menu->GetTypeAheadText(), "abb");
   EXPECT_EQ(menu->GetSelection(), 2);
 
   // 300 ms without a character: the next one starts a new search.
-  frame({}, 300);
+  think(300);
   frame();
   EXPECT_EQ(menu->GetTypeAheadText(), "");
-  frame(tap(TarnKey('b')));
+  tap(TarnKey('b'));
   EXPECT_EQ(menu->GetSelection(), 3);
   // A first character that matches nothing is forgotten at once.
-  frame({}, 300);
+  think(300);
   frame();
-  frame(tap(TarnKey('z')));
+  tap(TarnKey('z'));
   EXPECT_EQ(menu->GetTypeAheadText(), "");
   EXPECT_EQ(menu->GetSelection(), 3);
 }
@@ -549,22 +484,22 @@ TEST_F(MenuInput, KeysMoveTheSelectionAndConfirmCyclesAStringSelectItem) {
   EXPECT_EQ(volume, 1);
   addMenu(menu);
 
-  frame(tap(kKeyEnter));
+  tap(kKeyEnter);
   EXPECT_EQ(volume, 2);
   EXPECT_FALSE(menu->IsConfirmed());
-  frame(tap(kKeyEnter));
+  tap(kKeyEnter);
   EXPECT_EQ(volume, 0);
   auto* item = static_cast<StringSelectMenuItem*>(menu->GetItem(0));
   EXPECT_EQ(item->GetOption(), "Low");
 
-  frame(tap(kKeyDown));
+  tap(kKeyDown);
   EXPECT_EQ(menu->GetSelection(), 1);
-  frame(tap(kKeyPad2));  // at the end
+  tap(kKeyPad2);  // at the end
   EXPECT_EQ(menu->GetSelection(), 1);
-  frame(tap(kKeyPadEnter));
+  tap(kKeyPadEnter);
   EXPECT_EQ(detail, 1);
   EXPECT_EQ(volume, 0);
-  frame(tap(kKeyUp));
+  tap(kKeyUp);
   EXPECT_EQ(menu->GetSelection(), 0);
 }
 
@@ -615,10 +550,104 @@ TEST_F(MenuInput, TheMouseSelectsAndConfirmsByMode) {
 // The confirm key on an empty menu is not an error: there is nothing to confirm.
 TEST_F(MenuInput, AnEmptyMenuIgnoresTheConfirmKey) {
   MenuFrame* menu = addMenu(new MenuFrame(1, true));
-  frame(tap(kKeyEnter));
+  tap(kKeyEnter);
   EXPECT_FALSE(menu->IsConfirmed());
-  frame(tap(kKeyDown));
+  tap(kKeyDown);
   EXPECT_EQ(menu->GetSelection(), 0);
+}
+
+// The frame beside an item's label: the value or the prompt that edits it.
+TarnFrame* valueFrame(const GuiMenuItem* item) {
+  return static_cast<RowFrame*>(item->GetDisplayFrame())->GetTable()->GetCell(1, 0);
+}
+
+std::string valueText(const GuiMenuItem* item) {
+  return static_cast<TextFrame*>(valueFrame(item))->GetText();
+}
+
+// Takes any key but those of the mouse.
+class KeyboardKeyItem : public KeyPromptMenuItem {
+ public:
+  using KeyPromptMenuItem::KeyPromptMenuItem;
+  bool IsValidKey(const TarnKey& key) const override { return !key.IsMouseKey(); }
+};
+
+TEST_F(MenuInput, AKeyPromptTakesTheNextKeyUnlessCancelledOrCleared) {
+  TarnKey jump = kNoKey;
+  MenuFrame* menu = new MenuFrame(1, true, MenuFrame::kMouseIgnored);
+  auto* item = new KeyboardKeyItem("Jump", TarnKey('j'), kKeyEscape, kKeyBackspace, &jump);
+  menu->AddItem(item);
+  addMenu(menu);
+  EXPECT_EQ(jump, TarnKey('j'));
+  EXPECT_EQ(valueText(item), "J");
+
+  tap(kKeyEnter);
+  ASSERT_TRUE(menu->IsConfirmed());
+  EXPECT_EQ(valueFrame(item)->GetType(), "DummyTextPromptFrame");
+  frame({moveTo(300, 200)});  // refused by IsValidKey
+  EXPECT_TRUE(menu->IsConfirmed());
+  tap(TarnKey('k'));
+  EXPECT_FALSE(menu->IsConfirmed());
+  EXPECT_EQ(jump, TarnKey('k'));
+  EXPECT_EQ(valueText(item), "K");
+
+  tap(kKeyEnter);
+  tap(kKeyEscape);  // the cancel key
+  EXPECT_FALSE(menu->IsConfirmed());
+  EXPECT_EQ(jump, TarnKey('k'));
+  EXPECT_EQ(valueText(item), "K");
+
+  tap(kKeyEnter);
+  tap(kKeyBackspace);  // the clear key
+  EXPECT_FALSE(menu->IsConfirmed());
+  EXPECT_EQ(jump, kNoKey);
+  EXPECT_EQ(item->GetKey(), kNoKey);
+  EXPECT_EQ(valueText(item), "None");
+}
+
+TEST_F(MenuInput, PromptItemsStoreOnEnterAndKeepTheirValueOnEscape) {
+  std::string name = "unset";
+  int count = 0;
+  MenuFrame* menu = new MenuFrame(1, true, MenuFrame::kMouseIgnored);
+  auto* name_item = new StringPromptMenuItem("Name", "abc", 8, &name);
+  auto* count_item = new IntegerPromptMenuItem("Count", 5, -50, 100, &count);
+  menu->AddItem(name_item);
+  menu->AddItem(count_item);
+  addMenu(menu);
+  EXPECT_EQ(valueText(name_item), "abc");
+
+  // The prompt starts with its text selected: typing replaces it.
+  tap(kKeyEnter);
+  ASSERT_TRUE(menu->IsConfirmed());
+  tap(TarnKey('x'));
+  tap(TarnKey('y'));
+  EXPECT_EQ(name, "unset");
+  tap(kKeyEnter);
+  EXPECT_FALSE(menu->IsConfirmed());
+  EXPECT_EQ(name, "xy");
+  EXPECT_EQ(name_item->GetValue(), "xy");
+  EXPECT_EQ(valueText(name_item), "xy");
+
+  tap(kKeyEnter);
+  tap(TarnKey('z'));
+  tap(kKeyEscape);
+  EXPECT_FALSE(menu->IsConfirmed());
+  EXPECT_EQ(name, "xy");
+  EXPECT_EQ(valueText(name_item), "xy");
+
+  // The integer prompt starts with the cursor at the end, and holds its range.
+  tap(kKeyDown);
+  tap(kKeyEnter);
+  tap(TarnKey('0'));
+  tap(kKeyPadEnter);
+  EXPECT_EQ(count, 50);
+  EXPECT_EQ(valueText(count_item), "50");
+  tap(kKeyEnter);
+  for (TarnKey key : {kKeyBackspace, kKeyBackspace, TarnKey('-'), TarnKey('7'), TarnKey('0')})
+    tap(key);
+  tap(kKeyEnter);
+  EXPECT_EQ(count, -50);
+  EXPECT_EQ(count_item->GetValue(), -50);
 }
 
 }  // namespace
