@@ -56,14 +56,16 @@ class DialogWidget {
 
   // The building blocks of the dialogs above.
   static Result DoText(const std::string& title, const std::string& message, bool has_yes,
-                       bool has_no, bool has_okay, bool has_cancel, const DialogView* view);
+                       bool has_no, bool has_okay, bool has_cancel,
+                       const DialogView* view = gDialogView);
   static Result DoStringPrompt(const std::string& title, const std::string& message,
                                const std::string& prompt, const std::string& initial_value,
                                int max_length, std::string* out, bool has_okay, bool has_cancel,
-                               const DialogView* view);
+                               const DialogView* view = gDialogView);
   static Result DoIntegerPrompt(const std::string& title, const std::string& message,
                                 const std::string& prompt, int initial_value, int min, int max,
-                                int* out, bool has_okay, bool has_cancel, const DialogView* view);
+                                int* out, bool has_okay, bool has_cancel,
+                                const DialogView* view = gDialogView);
   // The dialog's frame, not yet in a window: the message, the prompt text and
   // prompt_frame beside it (when prompt_frame is not null) and the wanted
   // buttons, in the order Yes, No, Okay, Cancel. Fills buttons with the

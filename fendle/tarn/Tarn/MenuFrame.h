@@ -11,7 +11,9 @@
 //   selected item owns the keys until it asks to be unconfirmed.
 //
 // A menu that is confirmed takes the keyboard focus, so it must sit inside a
-// focus frame (a FocusFrame or a ScrollingFrame) in a window.
+// focus frame (a FocusFrame or a ScrollingFrame) in a window. Item callbacks
+// run in the middle of the menu's passes: they may open dialogs, but must not
+// delete the menu; a program acts on a choice after the pass.
 #pragma once
 
 #include <memory>
@@ -217,14 +219,16 @@ class MenuFrame : public SingleParentFrame {
   void SetSelectionAndPing(int selection, bool center);
   void PingSelection(bool center);
   // Each moves the selection by one cell (clamped to the items), bringing it
-  // into view when ping is set, and returns whether there was room to move.
+  // into view when ping is set. They return false from the first item (Up,
+  // Left) or the last (Down, Right), and in an empty menu.
   bool SelectUp(bool ping);
   bool SelectDown(bool ping);
   bool SelectLeft(bool ping);
   bool SelectRight(bool ping);
   // Each moves the selection by what is visible of the menu along one axis:
-  // to the first (last) visible line, or a page on from there when the
-  // selection is already there.
+  // to the first (last) fully visible line, or a page on from there when the
+  // selection is already there. The selection keeps its place on the other
+  // axis; the results are those of the Select operations.
   bool PageUp(bool ping);
   bool PageDown(bool ping);
   bool PageLeft(bool ping);
