@@ -25,10 +25,6 @@ int pushInt(lua_State* L, int value) {
 
 }  // namespace
 
-void push(lua_State* L, const char* class_name, ScriptWidget* widget) {
-  bind::PushHolder(L, class_name, DontKillMeBro<ScriptWidget>(widget));
-}
-
 bool isWidget(lua_State* L, int index) {
   for (const char* name : kWidgetClasses)
     if (bind::IsObject(L, index, name)) return true;
@@ -120,5 +116,7 @@ void fendle_bind_widgets(lua_State* L) {
   fendle_bind_buttons(L);
   fendle_bind_sliders(L);
   fendle_bind_prompts(L);
+  fendle_bind_menus(L);
   fendle_bind_layout(L);
+  fendle_bind_dialogs(L);
 }

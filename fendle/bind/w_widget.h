@@ -6,11 +6,19 @@
 
 #include "fendle/bind/Bind.h"
 #include "fendle/bind/ScriptWidget.h"
+#include "fendle/core_script.h"
 
 namespace widget_binding {
 
-// Pushes a new handle of class_name that owns the widget (through DontKillMeBro).
-void push(lua_State* L, const char* class_name, ScriptWidget* widget);
+// Pushes a new handle of class_name that owns the object through DontKillMeBro.
+template <class T>
+void push(lua_State* L, const char* class_name, T* object) {
+  bind::PushHolder(L, class_name, DontKillMeBro<T>(object));
+}
+// A widget's handle holds the widget's record, whatever its kind.
+inline void push(lua_State* L, const char* class_name, ScriptWidget* widget) {
+  push<ScriptWidget>(L, class_name, widget);
+}
 
 template <class T = ScriptWidget>
 T* self(lua_State* L) {
@@ -54,7 +62,9 @@ int w_GetHeight(lua_State* L);
 void fendle_bind_buttons(lua_State* L);
 void fendle_bind_sliders(lua_State* L);
 void fendle_bind_prompts(lua_State* L);
+void fendle_bind_menus(lua_State* L);
 void fendle_bind_layout(lua_State* L);
+void fendle_bind_dialogs(lua_State* L);
 
 // clang-format off
 #define WIDGET_METHODS                                                          \

@@ -95,9 +95,10 @@ class ScriptWidgets : public InputReplay {
   }
 
   // One pass of the host's frame loop: the window's frame with the events,
-  // then the scripts' frame.
+  // the dialogs' answers, then the scripts' frame.
   void step(std::vector<Os::KeyEvent> events = {}) {
     frame(std::move(events));
+    answerScriptDialogs();
     callScriptFrame(kFrameMs);
     finishScriptFrame();
   }
@@ -200,6 +201,191 @@ TEST_F(ScriptWidgets, UIKeyTellsWhichKeysAWidgetTook) {
   EXPECT_EQ(eval("p:IsInFocus()"), "true");
   EXPECT_EQ(eval("keylog()"), "nil press true");
   step({release(kKeyTab)});
+}
+
+TEST_F(ScriptWidgets, TheFourMenuItemKindsReadBackWhatTheKeysDid) {
+  run(R"(
+    m = Menu_Make()
+    choice = m:AddChoice('Size', {'small', 'medium', 'large'}, 2)
+    text = m:AddText('Name', 'Ann', 8)
+    number = m:AddNumber('Volume', 5, 0, 10)
+    key = m:AddKey('Jump', 'a')
+    m:Place(0.5, 0.5)
+    function values()
+      local i, option = m:GetValue(choice)
+      return table.concat({i, option, m:GetValue(text), m:GetValue(number),
+                           tostring(m:GetValue(key))}, ' ')
+    end
+  )");
+  step();
+  EXPECT_EQ(eval("choice .. text .. number .. key"), "1234");
+  EXPECT_EQ(eval("values()"), "2 medium Ann 5 a");
+
+  tapKey(kKeyEnter);  // a choice moves on to its next option
+  tapKey(kKeyEnter);
+  EXPECT_EQ(eval("values()"), "1 small Ann 5 a");
+
+  tapKey(kKeyDown);
+  EXPECT_EQ(eval("m:GetSelection()"), "2");
+  tapKey(kKeyEnter);
+  EXPECT_EQ(eval("m:IsEditing()"), "true");
+  EXPECT_EQ(eval("m:SetSelection(1)"), "false") << "not while an item is edited";
+  type("bo");
+  tapKey(kKeyEnter);
+  EXPECT_EQ(eval("m:IsEditing()"), "false");
+  tapKey(kKeyEnter);
+  type("x");
+  tapKey(kKeyEscape);  // dropped
+  EXPECT_EQ(eval("values()"), "1 small bo 5 a");
+
+  tapKey(kKeyDown);
+  tapKey(kKeyEnter);
+  tapKey(kKeyBackspace);
+  type("7");
+  tapKey(kKeyEnter);
+  EXPECT_EQ(eval("values()"), "1 small bo 7 a");
+
+  tapKey(kKeyDown);
+  tapKey(kKeyEnter);
+  tapKey(TarnKey('x'));
+  EXPECT_EQ(eval("values()"), "1 small bo 7 x");
+  tapKey(kKeyEnter);
+  tapKey(kKeyF1);  // a key without a script name is not taken
+  EXPECT_EQ(eval("m:IsEditing()"), "true");
+  tapKey(kKeyEscape);
+  EXPECT_EQ(eval("values()"), "1 small bo 7 x");
+  tapKey(kKeyEnter);
+  tapKey(kKeyDelete);
+  EXPECT_EQ(eval("values()"), "1 small bo 7 nil");
+
+  EXPECT_EQ(eval("m:SetSelection(1)"), "true");
+  EXPECT_EQ(eval("m:GetSelection()"), "1");
+}
+
+// ---------------------------------------------------------------------------
+// Dialogs
+
+// Steps frames until the expression is true, at most a few.
+#define STEP_UNTIL(expression)                                       \
+  for (int i = 0; i < 10 && eval(expression) != "true"; i++) step(); \
+  ASSERT_EQ(eval(expression), "true")
+
+TEST_F(ScriptWidgets, ADialogIsAnsweredWhileTheFramesGoOn) {
+  run(R"(
+    function UI_Dialog(d, answer, text)
+      heard[#heard + 1] = table.concat({tostring(d == dialog), answer, tostring(text)}, ' ')
+    end
+  )");
+  struct Case {
+    const char* buttons;
+    std::vector<TarnKey> keys;
+    const char* answer;
+  } cases[] = {
+      {"yes,no", {TarnKey('y')}, "yes"},      {"yes,no", {TarnKey('n')}, "no"},
+      {"yes,no", {kKeyEscape}, "no"},         {"yes,no", {kKeyEnter}, "yes"},
+      {"yes,no", {kKeyTab, kKeyEnter}, "no"}, {"yes,no,cancel", {kKeyEscape}, "cancel"},
+      {"okay", {kKeyEnter}, "okay"},          {"okay,cancel", {kKeyEscape}, "cancel"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.buttons) + " answered " + c.answer);
+    run(std::string("heard = {} dialog = Dialog_Open('Quit', 'Really?', '") + c.buttons +
+        "') after_open = true");
+    EXPECT_EQ(eval("after_open and dialog:IsOpen() and dialog:GetAnswer() == nil"), "true");
+    EXPECT_EQ(window()->GetNumFocusLayers(), 2);
+    const int frames_before = evalInt("frames");
+    step();
+    for (TarnKey key : c.keys) tapKey(key);
+    STEP_UNTIL("dialog:GetAnswer() ~= nil");
+    EXPECT_GT(evalInt("frames"), frames_before + (int)c.keys.size()) << "UI_Loop ran on";
+    EXPECT_EQ(eval("dialog:GetAnswer()"), c.answer);
+    EXPECT_EQ(eval("table.concat(heard, ', ')"), std::string("true ") + c.answer + " nil");
+    EXPECT_EQ(eval("dialog:IsOpen()"), "false");
+    EXPECT_EQ(window()->GetNumFocusLayers(), 1);
+    EXPECT_EQ(eval("keylog():find('false') == nil"), "true") << "the dialog took every key";
+  }
+}
+
+TEST_F(ScriptWidgets, ADialogPromptsForAText) {
+  run(R"(
+    function UI_Dialog(d, answer, text) heard = answer .. ' ' .. text end
+    dialog = Dialog_Open('Name', 'Who are you?', 'okay,cancel', 'Name:', 'Ann')
+  )");
+  step();
+  EXPECT_EQ(eval("dialog:GetText()"), "Ann");
+  type("bo");
+  tapKey(kKeyEnter);
+  STEP_UNTIL("dialog:GetAnswer() ~= nil");
+  EXPECT_EQ(eval("heard"), "okay bo");
+  EXPECT_EQ(eval("dialog:GetText()"), "bo");
+  EXPECT_EQ(eval("Dialog_Open('t', 'm', 'okay'):GetText()"), "nil");
+}
+
+TEST_F(ScriptWidgets, ADialogGoesWithItsHandleOrWhenClosed) {
+  run("b = Button_Make('Go') b:Place() step = 0");
+  step();
+  EXPECT_EQ(eval("b:IsInFocus()"), "true");
+
+  // Closed by its script, then dropped before it could be answered.
+  run("first = Dialog_Open('One', 'm', 'okay') second = Dialog_Open('Two', 'm', 'yes,no')");
+  EXPECT_EQ(window()->GetNumFocusLayers(), 3);
+  EXPECT_EQ(eval("b:IsInFocus()"), "false");
+  run("first:Close()");
+  EXPECT_EQ(eval("first:IsOpen()"), "false");
+  step();
+  EXPECT_EQ(window()->GetNumFocusLayers(), 3) << "its layer waits for the one above";
+  run("second = nil collectgarbage('collect')");
+  step();
+  EXPECT_EQ(window()->GetNumFocusLayers(), 1);
+  EXPECT_EQ(eval("b:IsInFocus()"), "true");
+
+  // Answered in the frame in which the handle went: no UI_Dialog.
+  run(R"(
+    heard = 0
+    function UI_Dialog() heard = heard + 1 end
+    d = Dialog_Open('Quit', 'Really?', 'yes,no')
+    function UI_Key(name, char, kind)
+      if name == 'y' and kind == 'press' then d = nil collectgarbage('collect') end
+    end
+  )");
+  step();
+  tapKey(TarnKey('y'));
+  step();
+  EXPECT_EQ(eval("heard"), "0");
+  EXPECT_EQ(window()->GetNumFocusLayers(), 1);
+}
+
+TEST_F(ScriptWidgets, WidgetsPlacedWhileADialogIsOpenWaitForIt) {
+  run("d = Dialog_Open('Wait', 'm', 'okay') b = Button_Make('Later') b:Place(0.2, 0.2)");
+  step();
+  EXPECT_EQ(world->GetNumChildren(), 0);
+  EXPECT_EQ(eval("b:Focus()"), "false");
+  tapKey(kKeyEnter);
+  STEP_UNTIL("d:GetAnswer() == 'okay'");
+  EXPECT_EQ(world->GetNumChildren(), 1);
+  EXPECT_EQ(eval("b:IsInFocus()"), "true");
+}
+
+TEST_F(ScriptWidgets, ClosingTheStateTakesDownItsDialogsAndWidgets) {
+  run(R"(
+    w = Window_Make('Options', Column_Make(Button_Make('A'), Slider_Make(0.2, 0, 3, 1)))
+    w:Place()
+    d = Dialog_Open('Open', 'm', 'yes,no')
+    late = Button_Make('Late')
+    late:Place()
+  )");
+  step();
+  lua_close(L);  // as a reload does
+  L = luaL_newstate();
+  luaL_openlibs(L);
+  internScriptGlobalNames();
+  fendle_bind_script_interface(L);
+  run(kPrelude);
+  run("b = Button_Make('New') b:Place()");
+  EXPECT_EQ(eval("b:Focus()"), "false") << "the old dialog holds the keyboard";
+  step();
+  EXPECT_EQ(window()->GetNumFocusLayers(), 1);
+  EXPECT_EQ(world->GetNumChildren(), 1);
+  EXPECT_EQ(eval("b:IsInFocus()"), "true");
 }
 
 }  // namespace
