@@ -263,6 +263,123 @@ TEST_F(ScriptWidgets, TheFourMenuItemKindsReadBackWhatTheKeysDid) {
 }
 
 // ---------------------------------------------------------------------------
+// Ownership
+
+// A window holding a column of a button and a row of a slider and a prompt:
+// six handles, dropped in every order. Each handle left stays usable, every
+// frame is deleted once (the sanitizer build and valgrind check that), and
+// the canvas is empty at the end.
+TEST_F(ScriptWidgets, HandlesOfNestedWidgetsMayGoInAnyOrder) {
+  run(R"(
+    names = {'w', 'col', 'b', 'row', 's', 'p'}
+    function build()
+      h = {b = Button_Make('B'), s = Slider_Make(0.2, 0, 9, 3), p = StringPrompt_Make('p', 9, 0.2)}
+      h.row = Row_Make(h.s, h.p)
+      h.col = Column_Make(h.b, h.row)
+      h.w = Window_Make('W', h.col)
+      h.w:Place(0.5, 0.5)
+    end
+    function useAll()
+      for _, name in ipairs(names) do
+        local widget = h[name]
+        if widget then
+          widget:Hide() widget:Show()
+          used = (used or 0) + widget:GetWidth() + (widget:IsInFocus() and 1 or 0)
+          widget:Focus()
+        end
+      end
+      if h.b then h.b:SetText('again') end
+      if h.s then h.s:SetValue(h.s:GetValue() + 1) end
+    end
+    function drop(name) h[name] = nil collectgarbage('collect') end
+  )");
+  std::vector<std::string> order = {"w", "col", "b", "row", "s", "p"};
+  std::sort(order.begin(), order.end());
+  int orders = 0;
+  do {
+    run("build()");
+    step();
+    for (const std::string& name : order) {
+      run("drop('" + name + "') useAll()");
+      step();
+    }
+    ASSERT_EQ(world->GetNumChildren(), 0);
+    ASSERT_TRUE(to_be_killed.empty());
+    orders++;
+  } while (std::next_permutation(order.begin(), order.end()));
+  EXPECT_EQ(orders, 720);
+}
+
+TEST_F(ScriptWidgets, AWidgetGoesIntoOneContainerOnce) {
+  run("b = Button_Make('B') b:Place() c = Column_Make(Button_Make('x'), b)");
+  step();
+  EXPECT_EQ(world->GetNumChildren(), 0) << "b left the canvas for the column";
+  struct Case {
+    const char* script;
+    const char* error;
+  } cases[] = {
+      {"Row_Make(b)", "argument 1 is inside a container already"},
+      {"Window_Make('t', c) Scroll_Make(c, 0.5, 0.5)", "argument 1 is inside a container already"},
+      {"local a = Button_Make('a') Row_Make(a, Button_Make('x'), a)",
+       "argument 3 is argument 1 again"},
+      {"b:Place()", "a widget inside a container goes with it"},
+      {"b:SetDepth(3)", "a widget inside a container goes with it"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    EXPECT_NE(errorOf(c.script).find(c.error), std::string::npos) << errorOf(c.script);
+  }
+  // A failed container took nothing.
+  run("a = Button_Make('a') ok = pcall(Row_Make, a, 5) a:Place()");
+  step();
+  EXPECT_EQ(eval("a:IsInFocus()"), "true");
+}
+
+TEST_F(ScriptWidgets, WrongArgumentsRaiseLuaErrors) {
+  run("b = Button_Make('B') m = Menu_Make()");
+  const std::string kOverload = "No matching overload found, candidates:";
+  struct Case {
+    const char* script;
+    std::string error;
+  } cases[] = {
+      {"Button_Make(5)", kOverload + "\nButton_Make(string)"},
+      {"b:SetText(5)", kOverload + "\nvoid SetText(Button_Make&, string)"},
+      {"b.WasPressed(m)", kOverload + "\nbool WasPressed(Button_Make&)"},
+      {"Slider_Make('wide', 0, 1, 0)", kOverload},
+      {"Window_Make('t', 5)", kOverload + "\nWindow_Make(string, widget)"},
+      {"Scroll_Make({}, 0.5, 0.5)", kOverload + "\nScroll_Make(widget, number, number)"},
+      {"Column_Make()", kOverload + "\nColumn_Make(widget, ...)"},
+      {"Row_Make(b, 'b')", kOverload + "\nRow_Make(widget, ...)"},
+      {"Dialog_Open('t', 'm', 'yes')", "buttons must be"},
+      {"Dialog_Open('t', 'm', 'okay\\0')", "buttons must be"},
+      {"Slider_Make(0.5, 10, 1, 5)", "min is greater than max"},
+      {"Slider_Make(0.5, 0, 1000000, 5)", "a slider has at most 100000 steps"},
+      {"Slider_Make(-0.5, 0, 1, 0)", "width must be a fraction from 0 to 1"},
+      {"Slider_Make(0 / 0, 0, 1, 0)", "width must be a fraction from 0 to 1"},
+      {"Slider_Make(0.5, 0, 1, 0 / 0)", "value is not a number"},
+      {"Scroll_Make(Button_Make('x'), 0.5, 1e300)", "height must be a fraction from 0 to 1"},
+      {"StringPrompt_Make('', -1, 0.5)", "max_length must be from 0 to 4096"},
+      {"IntegerPrompt_Make(0, 1e12, 2e12, 0.5)", "min must be from"},
+      {"b:Place(2)", "rel_x must be a fraction from 0 to 1"},
+      {"b:SetDepth(1e10)", "depth must be from"},
+      {"b:AddHotKey('f1')", "no key is named 'f1'"},
+      {"m:AddChoice('c', {}, 1)", "a choice needs at least one option"},
+      {"m:AddChoice('c', {'a', nil, 'c'}, 1)", "option 2 is not a string"},
+      {"m:AddChoice('c', {'a', 2}, 1)", "option 2 is not a string"},
+      {"m:AddChoice('c', {'a'}, 2)", "index must be from 1 to 1"},
+      {"m:AddNumber('n', 0, 5, 1)", "min is greater than max"},
+      {"m:AddKey('k', 'shift')", "no key is named 'shift'"},
+      {"m:GetValue(1)", "the menu has no items"},
+      {"m:AddText('t', 'v', 3) m:GetValue(2)", "item must be from 1 to 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    const std::string error = errorOf(c.script);
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+  }
+}
+
+// ---------------------------------------------------------------------------
 // Dialogs
 
 // Steps frames until the expression is true, at most a few.
