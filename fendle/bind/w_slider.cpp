@@ -35,7 +35,7 @@ int w_Slider_new(lua_State* L) {
   if (max - min > kMaxSteps) return luaL_error(L, "a slider has at most %d steps", kMaxSteps);
   int value = clampedIntArg(L, 4, min, max, "value");
   auto* slider = new SliderFrame(SliderFrame::Horizontal, 1, max - min + 1, value - min);
-  auto* frame = new ScriptFocus<FocusFrame>(false, new ExactWidthFrame(slider, width));
+  auto* frame = new ScriptFocus<FocusFrame>(false, new RecWidthFrame(slider, width, -1));
   push(L, "Slider_Make", new ScriptSlider(frame, slider, min));
   return 1;
 }
