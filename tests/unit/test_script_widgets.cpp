@@ -14,6 +14,7 @@
 #include "Tarn/TableauFrame.h"
 #include "fendle/core.h"
 #include "fendle/core_script.h"
+#include "support/Process.h"
 #include "test_input_replay.h"
 
 namespace {
@@ -260,6 +261,33 @@ TEST_F(ScriptWidgets, TheFourMenuItemKindsReadBackWhatTheKeysDid) {
 
   EXPECT_EQ(eval("m:SetSelection(1)"), "true");
   EXPECT_EQ(eval("m:GetSelection()"), "1");
+}
+
+// The framework's input module, fed by UI_Key as fendle/wrap.lua feeds it.
+TEST_F(ScriptWidgets, TheFrameworkInputIgnoresKeysThatAWidgetTook) {
+  run("input = dofile('" + testing_support::sourceDir() + "/fendle/framework/input.lua')" + R"(
+    input.bind('start', {'enter', 'mouse_left'})
+    function UI_Key(name, char, kind, handled) input.event(name, char, kind, handled) end
+    function loop()
+      input.beginFrame()
+      seen = seen .. (input.pressed('start') and 'P' or '') .. (input.down('start') and 'D' or '')
+      input.endFrame()
+    end
+    seen = ''
+    b = Button_Make('Go')
+    b:Place()
+  )");
+  step();
+  tapKey(kKeyEnter);
+  step({press(kKeyEnter)});
+  step();
+  step({release(kKeyEnter)});
+  EXPECT_EQ(eval("seen"), "") << "the button had every Enter";
+  EXPECT_EQ(eval("b:WasPressed()"), "true");
+
+  run("b:Hide()");
+  tapKey(kKeyEnter);
+  EXPECT_EQ(eval("seen"), "PD");
 }
 
 // ---------------------------------------------------------------------------
