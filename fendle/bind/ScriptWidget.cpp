@@ -94,7 +94,9 @@ bool ScriptWidget::Focus() {
     focus_->DemandFocus(true);
     return true;
   }
-  FocusFrame* start = frame_->GetFocusFrame();
+  // One round of the ring from a frame on it: the walk passes over frames
+  // that hold others, as the enclosing one may.
+  FocusFrame* start = w->GetNextPossibleFocusFrame(frame_->GetFocusFrame());
   FocusFrame* f = start;
   do {
     if (f->CanBePrimaryFocus() && isInside(f, frame_) && isShownInTree(f)) {

@@ -342,6 +342,17 @@ TEST_F(ScriptWidgets, AWidgetGoesIntoOneContainerOnce) {
   run("b = Button_Make('B') b:Place() c = Column_Make(Button_Make('x'), b)");
   step();
   EXPECT_EQ(world->GetNumChildren(), 0) << "b left the canvas for the column";
+  // A container finds the first shown widget inside it, or none.
+  run("c:Place(0.5, 0.2) other = Button_Make('o') other:Place(0.5, 0.8)");
+  step();
+  EXPECT_EQ(eval("c:Focus() and c:IsInFocus() and not other:IsInFocus()"), "true");
+  run("b:Hide()");
+  EXPECT_EQ(eval("c:Focus() and c:IsInFocus()"), "true");
+  run("c:Hide()");
+  EXPECT_EQ(eval("c:Focus()"), "false");
+  run("b:Show() c:Show() c:Focus() c:Hide() c:Show()");
+  EXPECT_EQ(eval("c:IsInFocus() or other:IsInFocus()"), "true");
+
   struct Case {
     const char* script;
     const char* error;
@@ -360,7 +371,7 @@ TEST_F(ScriptWidgets, AWidgetGoesIntoOneContainerOnce) {
   // A failed container took nothing.
   run("a = Button_Make('a') ok = pcall(Row_Make, a, 5) a:Place()");
   step();
-  EXPECT_EQ(eval("a:IsInFocus()"), "true");
+  EXPECT_EQ(eval("a:Focus() and a:IsInFocus()"), "true");
 }
 
 TEST_F(ScriptWidgets, WrongArgumentsRaiseLuaErrors) {
