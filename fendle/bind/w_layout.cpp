@@ -109,7 +109,9 @@ void fendle_bind_layout(lua_State* L) {
   bind::RegisterClass(L, {"Window_Make", kWindowConstructors, kMethods});
   bind::RegisterClass(L, {"Column_Make", nullptr, kMethods});
   bind::RegisterClass(L, {"Row_Make", nullptr, kMethods});
-  for (auto [name, call] : {std::pair{"Column_Make", w_Column_call}, {"Row_Make", w_Row_call}}) {
+  const std::pair<const char*, lua_CFunction> kLines[] = {{"Column_Make", w_Column_call},
+                                                          {"Row_Make", w_Row_call}};
+  for (auto [name, call] : kLines) {
     lua_getglobal(L, name);
     lua_getmetatable(L, -1);
     lua_pushcfunction(L, call);
