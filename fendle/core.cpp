@@ -111,6 +111,7 @@ void buildFrameTree() {
   Perfbar* perfbar = new Perfbar();
   world->MoveChild(world->AddChild(perfbar, 0.5, 0.5, 0.5, 0.5, 0), 100000);
   window()->AddFrame(new FocusFrame(world), 0.5, 0.5, 0.5, 0.5, 0);
+  addScreenshotLayer();
 }
 
 // Deleting an object may let go of others (a widget holds its container):

@@ -10,6 +10,7 @@
 #include "Tarn/TarnWindow.h"
 #include "fendle/bind/ScriptWidget.h"
 #include "fendle/core_lualib.h"
+#include "fendle/core_texture.h"
 #include "fendle/debug.h"
 
 namespace {
@@ -119,7 +120,10 @@ TarnKey uiKeyByName(const std::string& name) {
 void Layer::Render() const {
   PerfStack scope(0.5, 0, 0);
   pushWrapped(kRender);
-  if (lua_pcall(L, 1, 1, 0)) failFromScript();
+  setScriptsAreDrawing(true);
+  const int status = lua_pcall(L, 1, 1, 0);
+  setScriptsAreDrawing(false);
+  if (status) failFromScript();
   if (lua_isboolean(L, -1) && lua_toboolean(L, -1)) drawTestPattern();
   lua_pop(L, 1);
 }
