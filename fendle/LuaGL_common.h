@@ -54,7 +54,7 @@ extern const char kEnumCacheKey[];
 
 // What one call may make us or GL allocate or loop over; a script asking for
 // more gets the member's argument error.
-constexpr size_t kMaxNames = size_t{1} << 16;         // names made or deleted at once
+constexpr size_t kMaxNames = size_t{1} << 12;         // names made or deleted at once
 constexpr size_t kMaxValues = size_t{1} << 24;        // values in a buffer or table
 constexpr int64_t kMaxPixels = int64_t{1} << 24;      // pixels of an image
 constexpr int64_t kMaxEvalPoints = int64_t{1} << 20;  // points of one evaluated mesh

@@ -66,9 +66,9 @@ int w_FancyTextFrame_new(lua_State* L) {
   return w_new<FancyTextFrame>(L, "FancyTextFrame_Make");
 }
 
-// Sizes are fractions of the window's height; the glyph rasteriser caps the
-// pixel size itself, but the product must be a finite int.
-constexpr double kMaxTextSize = 1000;
+// Sizes are fractions of the window's height. A glyph taller than the window
+// shows nothing more, and its glyph sheet costs time and memory as its square.
+constexpr double kMaxTextSize = 1;
 
 int w_TextFrame_SetTextSize(lua_State* L) {
   double size = lua_tonumber(L, 2);

@@ -168,9 +168,9 @@ TEST_F(ScriptFrame, ReleasedFrameRefusesMethodsAndIsDeletedOnce) {
   EXPECT_EQ(gDeleted, 2);
 }
 
-TEST_F(ScriptFrame, TextSizesOutsideAnyWindowAreRefused) {
-  run("f = TextFrame_Make('size') f:SetTextSize(0.05) f:UpdateSize(400, 100)");
-  for (const char* size : {"0/0", "1/0", "-1/0", "1e300", "-1e300"}) {
+TEST_F(ScriptFrame, TextSizesBeyondTheWindowAreRefused) {
+  run("f = TextFrame_Make('size') f:SetTextSize(0.05) f:UpdateSize(400, 100) f:SetTextSize(1)");
+  for (const char* size : {"0/0", "1/0", "-1/0", "1e300", "-1e300", "1.5"}) {
     std::string chunk = std::string("f:SetTextSize(") + size + ")";
     ASSERT_NE(luaL_dostring(L, chunk.c_str()), 0) << size;
     EXPECT_NE(std::string(lua_tostring(L, -1)).find("text size"), std::string::npos) << size;
