@@ -464,7 +464,8 @@ ClientArray gEdgeFlagArray{GL_EDGE_FLAG_ARRAY, GL_EDGE_FLAG_ARRAY_POINTER, 0, 0,
                            GL_EDGE_FLAG_ARRAY_STRIDE};
 ClientArray* const kClientArrays[] = {&gVertexArray,   &gNormalArray, &gColorArray,
                                       &gTexCoordArray, &gIndexArray,  &gEdgeFlagArray};
-// Arrays GL reads when enabled, which scripts can enable by OR-ing names.
+// Arrays GL reads when enabled that no member fills; scripts could name them
+// by OR-ing names.
 const GLenum kForeignArrays[] = {GL_FOG_COORD_ARRAY, GL_SECONDARY_COLOR_ARRAY};
 
 const void* glPointer(GLenum name) {
@@ -499,8 +500,6 @@ bool gMayBeDrawing = false;
 
 size_t queryReadableVertices() {
   if (glInteger(GL_CLIENT_ATTRIB_STACK_DEPTH) < 0) return gReadableVertices;
-  for (GLenum foreign : kForeignArrays)
-    if (glIsEnabled(foreign)) return 0;
   size_t limit = std::numeric_limits<size_t>::max();
   for (const ClientArray* a : kClientArrays)
     if (glIsEnabled(a->enabled_cap)) limit = std::min(limit, a->readableVertices());
@@ -513,7 +512,13 @@ void clientStateChanged() {
 
 int gl_EnableClientState(lua_State* L) {
   need(L, lua_isstring(L, 1), "EnableClientState");
-  glEnableClientState(enumArg(L, 1, "EnableClientState"));
+  GLenum array = enumArg(L, 1, "EnableClientState");
+  // Not even the library's own drawing, which switches off only the arrays
+  // it knows of, may read an array that no member fills.
+  if (std::find(std::begin(kForeignArrays), std::end(kForeignArrays), array) !=
+      std::end(kForeignArrays))
+    return strError(L, "EnableClientState");
+  glEnableClientState(array);
   clientStateChanged();
   return 0;
 }

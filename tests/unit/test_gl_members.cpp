@@ -246,12 +246,9 @@ TEST_F(GlMembers, DrawsReadOnlyLiveArraysInTheirLayout) {
        "return ok",
        "false"},
       // Names that OR to arrays no member fills: fog coordinates, secondary colours.
-      {"gl.EnableClientState('FRONT_LEFT,RGB5_A1') gl.DrawArrays('POINTS', 0, 2)",
-       ARG("DrawArrays")},
-      {"gl.DisableClientState('FRONT_LEFT,RGB5_A1') gl.EnableClientState('FRONT,RGBA12')"
-       "gl.ArrayElement(0)",
-       ARG("ArrayElement")},
-      {"gl.DisableClientState('FRONT,RGBA12') gl.ArrayElement(1) return gl.GetError()", "NO_ERROR"},
+      {"gl.EnableClientState('FRONT_LEFT,RGB5_A1')", STR("EnableClientState")},
+      {"gl.EnableClientState('FRONT,RGBA12')", STR("EnableClientState")},
+      {"gl.DrawArrays('POINTS', 0, 2) return gl.GetError()", "NO_ERROR"},
       {"gl.DisableClientState('VERTEX_ARRAY')", ""},
   };
   Check(cases);

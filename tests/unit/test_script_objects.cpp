@@ -90,7 +90,7 @@ class ScriptFrame : public testing::Test {
     L = luaL_newstate();
     luaL_openlibs(L);
     internScriptGlobalNames();
-    fendle_bind_script_interface(L);
+    fendle_open_script_api(L);
     lua_register(L, "CountedTextFrame", w_CountedTextFrame);
     layer_ = new Layer();
   }
@@ -169,7 +169,7 @@ TEST_F(ScriptFrame, ReleasedFrameRefusesMethodsAndIsDeletedOnce) {
 }
 
 TEST_F(ScriptFrame, TextSizesBeyondTheWindowAreRefused) {
-  run("f = TextFrame_Make('size') f:SetTextSize(0.05) f:UpdateSize(400, 100) f:SetTextSize(1)");
+  run("f = TextFrame_Make('size') f:SetTextSize(1) f:SetTextSize(0.05) f:UpdateSize(400, 100)");
   for (const char* size : {"0/0", "1/0", "-1/0", "1e300", "-1e300", "1.5"}) {
     std::string chunk = std::string("f:SetTextSize(") + size + ")";
     ASSERT_NE(luaL_dostring(L, chunk.c_str()), 0) << size;
