@@ -408,7 +408,6 @@ int gl_StencilOp(lua_State* L) {
   return 0;
 }
 
-NOARGS(EndList)
 NOARGS(Finish)
 NOARGS(Flush)
 NOARGS(InitNames)
@@ -543,21 +542,48 @@ int gl_PopClientAttrib(lua_State* L) {
   return 0;
 }
 
+// The GL driver fails when a display list is compiled that calls another
+// between Begin and End (one that does not exist, or is deleted before the
+// compiling ends): such calls are refused.
+bool gCompiling = false;      // a display list is being compiled
+bool gCompiledBegin = false;  // and holds a Begin without its End so far
+
+void compilingChanged() {
+  GLint list = glInteger(GL_LIST_INDEX);  // unanswered between Begin and End, and unchanged
+  if (list >= 0) gCompiling = list != 0;
+  if (!gCompiling) gCompiledBegin = false;
+}
+
+int gl_NewList(lua_State* L) {
+  need(L, lua_isnumber(L, 1) && lua_isstring(L, 2), "NewList");
+  glNewList(toUint(L, 1), enumArg(L, 2, "NewList"));
+  compilingChanged();
+  return 0;
+}
+
+int gl_EndList(lua_State* L) {
+  glEndList();
+  compilingChanged();
+  return 0;
+}
+
 int gl_Begin(lua_State* L) {
   need(L, lua_isstring(L, 1), "Begin");
   glBegin(enumArg(L, 1, "Begin"));
   gMayBeDrawing = true;
+  gCompiledBegin = gCompiling;
   return 0;
 }
 
 int gl_End(lua_State* L) {
   glEnd();
   gMayBeDrawing = false;
+  gCompiledBegin = false;
   return 0;
 }
 
 int gl_CallList(lua_State* L) {
-  need(L, lua_isnumber(L, 1), "CallList");
+  need(L, lua_isnumber(L, 1) && !gCompiledBegin, "CallList");
   glCallList(toUint(L, 1));
   gMayBeDrawing = true;
   return 0;
@@ -706,12 +732,6 @@ int gl_Accum(lua_State* L) {
 int gl_BindTexture(lua_State* L) {
   need(L, lua_isstring(L, 1) && lua_isnumber(L, 2), "BindTexture");
   glBindTexture(enumArg(L, 1, "BindTexture"), toUint(L, 2));
-  return 0;
-}
-
-int gl_NewList(lua_State* L) {
-  need(L, lua_isnumber(L, 1) && lua_isstring(L, 2), "NewList");
-  glNewList(toUint(L, 1), enumArg(L, 2, "NewList"));
   return 0;
 }
 
@@ -1275,7 +1295,7 @@ int gl_LineStipple(lua_State* L) {
 // ---- members taking tables ----
 
 int gl_CallLists(lua_State* L) {
-  need(L, lua_istable(L, 1), "CallLists");
+  need(L, lua_istable(L, 1) && !gCompiledBegin, "CallLists");
   size_t n = 0;
   const GLfloat* lists = tableArg<GLfloat>(L, 1, "CallLists", &n);
   glCallLists(static_cast<GLsizei>(n), GL_FLOAT, lists);

@@ -283,6 +283,22 @@ TEST_F(GlMembers, ScriptCountsAndSizesAreCapped) {
   Check(cases);
 }
 
+// Found by fuzzing: the GL driver crashes as the compiling of a display list
+// ends that called another list, missing or deleted since, between Begin and End.
+TEST_F(GlMembers, CompiledListsCallNoListBetweenBeginAndEnd) {
+  const Case cases[] = {
+      {"gl.NewList(5, 'COMPILE') gl.Begin('POINTS') gl.CallList(7)", ARG("CallList")},
+      {"gl.CallLists({7, 8})", ARG("CallLists")},
+      {"gl.Vertex(1, 1) gl.End() gl.CallList(7) gl.EndList() gl.CallList(5) return gl.GetError()",
+       "NO_ERROR"},
+      {"gl.NewList(6, 'COMPILE_AND_EXECUTE') gl.Begin('POINTS') gl.CallList(5)", ARG("CallList")},
+      {"gl.End() gl.EndList() gl.DeleteLists(5, 2) return gl.GetError()", "NO_ERROR"},
+      // Outside a compiled Begin, and not compiling, lists may be called anywhere.
+      {"gl.Begin('POINTS') gl.CallList(7) gl.End() return gl.GetError()", "NO_ERROR"},
+  };
+  Check(cases);
+}
+
 TEST_F(GlMembers, PixelTransfersUseTheDefaultPixelStore) {
   PixelProjection();
   // A script's unpack settings must not make GL read past the bitmap rows.
