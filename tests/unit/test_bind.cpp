@@ -250,6 +250,25 @@ int w_Throw(lua_State* L) {
 }
 const bind::Entry kThrowing[] = {{"Throw", w_Throw}, {nullptr}};
 
+// A value kept in Lua's memory outlives a Lua error raised after it was made,
+// and goes, once, with the next collection.
+struct Tracked {
+  ~Tracked() { gEvents.push_back("destroyed"); }
+};
+int w_KeepThenRaise(lua_State* L) {
+  bind::Keep(L, [] { return Tracked(); });
+  return luaL_error(L, "raised");
+}
+const bind::Entry kKeeping[] = {{"KeepThenRaise", w_KeepThenRaise}, {nullptr}};
+
+TEST_F(BindTest, KeptValuesGoWithTheCollector) {
+  bind::RegisterFunctions(L, kKeeping);
+  EXPECT_EQ(Run("local ok, e = pcall(KeepThenRaise) return e"), "raised");
+  EXPECT_TRUE(gEvents.empty());
+  Run("collectgarbage() collectgarbage()");
+  EXPECT_EQ(gEvents, std::vector<std::string>{"destroyed"});
+}
+
 TEST_F(BindTest, ExceptionsFromBindingsBecomeLuaErrors) {
   bind::RegisterFunctions(L, kThrowing);
   EXPECT_EQ(Run("local ok, e = pcall(Throw) return tostring(ok) .. ' ' .. type(e)"),
