@@ -529,9 +529,15 @@ int gl_DisableClientState(lua_State* L) {
   return 0;
 }
 
+// The host and the library save client state around their own transfers and
+// drawing, one level deep: scripts leave them that level, since a push that GL
+// refuses would pair their pop with the script's state.
 int gl_PushClientAttrib(lua_State* L) {
   need(L, lua_isstring(L, 1), "PushClientAttrib");
-  glPushClientAttrib(enumArg(L, 1, "PushClientAttrib"));
+  GLbitfield mask = enumArg(L, 1, "PushClientAttrib");
+  GLint depth = glInteger(GL_CLIENT_ATTRIB_STACK_DEPTH);
+  need(L, depth + 1 < glInteger(GL_MAX_CLIENT_ATTRIB_STACK_DEPTH), "PushClientAttrib");
+  glPushClientAttrib(mask);
   clientStateChanged();
   return 0;
 }

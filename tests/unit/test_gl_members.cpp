@@ -254,6 +254,20 @@ TEST_F(GlMembers, DrawsReadOnlyLiveArraysInTheirLayout) {
   Check(cases);
 }
 
+// The host's own save and restore around a transfer needs a level of the client
+// stack: were it full, the restore would pop the script's state instead.
+TEST_F(GlMembers, ScriptsLeaveALevelOfTheClientStack) {
+  const Case cases[] = {
+      {"for i = 1, 64 do"
+       "  if not pcall(gl.PushClientAttrib, 'CLIENT_VERTEX_ARRAY_BIT') then return i end "
+       "end",
+       "16"},
+      {"gl.Bitmap(0, 0, 0, 0, {{255}}) return gl.Get('CLIENT_ATTRIB_STACK_DEPTH')", "15"},
+      {"for i = 1, 15 do gl.PopClientAttrib() end return gl.GetError()", "NO_ERROR"},
+  };
+  Check(cases);
+}
+
 // Counts and sizes from scripts are capped before anything is allocated or
 // handed to GL, which would otherwise loop over them.
 TEST_F(GlMembers, ScriptCountsAndSizesAreCapped) {
