@@ -379,9 +379,7 @@ bool isRows(lua_State* L, int index) {
 
 ENUM1(CullFace)
 ENUM1(DepthFunc)
-ENUM1(Disable)
 ENUM1(DrawBuffer)
-ENUM1(Enable)
 ENUM1(FrontFace)
 ENUM1(LogicOp)
 ENUM1(MatrixMode)
@@ -499,6 +497,8 @@ bool gMayBeDrawing = false;
 
 size_t queryReadableVertices() {
   if (glInteger(GL_CLIENT_ATTRIB_STACK_DEPTH) < 0) return gReadableVertices;
+  for (GLenum foreign : kForeignArrays)
+    if (glIsEnabled(foreign)) return 0;
   size_t limit = std::numeric_limits<size_t>::max();
   for (const ClientArray* a : kClientArrays)
     if (glIsEnabled(a->enabled_cap)) limit = std::min(limit, a->readableVertices());
@@ -509,24 +509,41 @@ void clientStateChanged() {
   gReadableVertices = queryReadableVertices();
 }
 
-int gl_EnableClientState(lua_State* L) {
-  need(L, lua_isstring(L, 1), "EnableClientState");
-  GLenum array = enumArg(L, 1, "EnableClientState");
-  // Not even the library's own drawing, which switches off only the arrays
-  // it knows of, may read an array that no member fills.
-  if (std::find(std::begin(kForeignArrays), std::end(kForeignArrays), array) !=
-      std::end(kForeignArrays))
-    return strError(L, "EnableClientState");
-  glEnableClientState(array);
-  clientStateChanged();
+bool isForeignArray(GLenum cap) {
+  return std::find(std::begin(kForeignArrays), std::end(kForeignArrays), cap) !=
+         std::end(kForeignArrays);
+}
+
+// Enable and Disable switch client arrays too, as EnableClientState does.
+bool isClientArray(GLenum cap) {
+  for (const ClientArray* a : kClientArrays)
+    if (a->enabled_cap == cap) return true;
+  return isForeignArray(cap);
+}
+
+// Switches `cap` on or off. Not even the library's own drawing, which switches
+// off only the arrays it knows of, may read an array that no member fills.
+int switchCap(lua_State* L, const char* member, void (*gl_switch)(GLenum), bool on) {
+  need(L, lua_isstring(L, 1), member);
+  GLenum cap = enumArg(L, 1, member);
+  if (on && isForeignArray(cap)) return strError(L, member);
+  gl_switch(cap);
+  if (isClientArray(cap)) clientStateChanged();
   return 0;
 }
 
+int gl_Enable(lua_State* L) {
+  return switchCap(L, "Enable", glEnable, true);
+}
+int gl_Disable(lua_State* L) {
+  return switchCap(L, "Disable", glDisable, false);
+}
+int gl_EnableClientState(lua_State* L) {
+  return switchCap(L, "EnableClientState", glEnableClientState, true);
+}
+
 int gl_DisableClientState(lua_State* L) {
-  need(L, lua_isstring(L, 1), "DisableClientState");
-  glDisableClientState(enumArg(L, 1, "DisableClientState"));
-  clientStateChanged();
-  return 0;
+  return switchCap(L, "DisableClientState", glDisableClientState, false);
 }
 
 // The host and the library save client state around their own transfers and

@@ -248,6 +248,11 @@ TEST_F(GlMembers, DrawsReadOnlyLiveArraysInTheirLayout) {
       // Names that OR to arrays no member fills: fog coordinates, secondary colours.
       {"gl.EnableClientState('FRONT_LEFT,RGB5_A1')", STR("EnableClientState")},
       {"gl.EnableClientState('FRONT,RGBA12')", STR("EnableClientState")},
+      // Enable switches client arrays as well (found by fuzzing).
+      {"gl.Enable('FRONT_LEFT,RGB5_A1')", STR("Enable")},
+      {"gl.DisableClientState('VERTEX_ARRAY') gl.Enable('VERTEX_ARRAY') gl.Begin('POINTS')"
+       "local ok = pcall(gl.ArrayElement, 100000) gl.End() return ok",
+       "false"},
       {"gl.DrawArrays('POINTS', 0, 2) return gl.GetError()", "NO_ERROR"},
       {"gl.DisableClientState('VERTEX_ARRAY')", ""},
   };
