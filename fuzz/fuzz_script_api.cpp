@@ -304,8 +304,10 @@ class Harness {
   // pool, three ones, or a string, a one and true.
   void makeObjects() {
     static std::vector<Step> recipes = findRecipes();
+    making_objects_ = true;  // traced as comments: a replay makes them itself
     for (size_t i = 0; i < recipes.size() && i < kObjectSlots; ++i)
       Do(recipes[i], static_cast<int>(i));
+    making_objects_ = false;
   }
 
   std::vector<Step> findRecipes() {
@@ -450,7 +452,7 @@ class Harness {
 
   void trace(const Step& step) {
     static const char* const kKinds[] = {"call", "release", "drop", "text", "constant"};
-    std::string line = kKinds[step.kind];
+    std::string line = std::string(making_objects_ ? "# " : "") + kKinds[step.kind];
     if (step.kind == Step::kCall) line += " " + step.name;
     if (step.kind == Step::kText) {
       line += " ";
@@ -548,6 +550,7 @@ class Harness {
   std::vector<Callee> callees_;
   std::vector<std::string> classes_;
   int pool_size_ = 0;
+  bool making_objects_ = false;
 };
 
 // The names GL objects got since the last call are deleted: scripts may make
