@@ -12,6 +12,7 @@
 // that is also HOME, with a window and its GL context, and with sound off.
 #include <GL/glew.h>
 #include <fuzzer/FuzzedDataProvider.h>
+#include <sanitizer/allocator_interface.h>
 #include <sanitizer/lsan_interface.h>
 #include <unistd.h>
 #include <lua.hpp>
@@ -148,6 +149,18 @@ std::set<lua_CFunction> standardFunctions() {
   lua_close(plain);
   return found;
 }
+
+// Allocations less frees on this thread while counting.
+thread_local long gAllocationBalance = 0;
+thread_local bool gCountAllocations = false;
+void countMalloc(const volatile void*, size_t) {
+  if (gCountAllocations) ++gAllocationBalance;
+}
+void countFree(const volatile void*) {
+  if (gCountAllocations) --gAllocationBalance;
+}
+
+void endFrame();
 
 // One function the scripts can reach, kept under its name in the registry
 // table kCallees; methods are called with an object from the pool first.
@@ -298,10 +311,11 @@ class Harness {
     callees_.push_back({name, method});
   }
 
-  // Every input starts with an object of each class in the pool, made by the
-  // first call found (once, in the first state) that returns one: a
-  // constructor or a global function, with no arguments, one string of the
-  // pool, three ones, or a string, a one and true.
+  // Every input starts with an object of each class that has a constructor,
+  // made by the first call found (once, in the first state) that returns one:
+  // with no arguments, one string of the pool, three ones, or a string, a one
+  // and true. Makers that leave memory behind (some do by design) are passed
+  // over: libFuzzer would check for leaks after every input.
   void makeObjects() {
     static std::vector<Step> recipes = findRecipes();
     making_objects_ = true;  // traced as comments: a replay makes them itself
@@ -326,17 +340,40 @@ class Harness {
     std::vector<Step> recipes;
     std::set<std::string> made;
     for (const Callee& callee : callees_) {
-      if (callee.method || callee.name.find('.') != std::string::npos) continue;  // gl, math
+      if (callee.name.size() < 2 || callee.name.compare(callee.name.size() - 2, 2, "()") != 0)
+        continue;
       for (const std::vector<int>& slots : argument_lists) {
         Step step{Step::kCall, callee.name, slots};
         std::string made_class = classMadeBy(step);
-        if (made_class.empty() || made.count(made_class)) continue;
+        if (made_class.empty() || made.count(made_class) || leavesMemory(step)) continue;
         made.insert(made_class);
         recipes.push_back(step);
         break;
       }
     }
     return recipes;
+  }
+
+  // Whether making an object so, in a state of its own, leaves allocations
+  // behind once the state is closed and the frame has ended. The second try
+  // counts: the first may fill caches.
+  bool leavesMemory(const Step& step) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      gAllocationBalance = 0;
+      gCountAllocations = true;
+      lua_State* probe = luaL_newstate();
+      luaL_openlibs(probe);
+      fendle_open_script_api(probe);
+      if (luaL_dostring(probe, kPoolChunk) != 0) die("the pool does not build");
+      lua_getglobal(probe, "pool");
+      lua_getglobal(probe, step.name.substr(0, step.name.size() - 2).c_str());
+      for (int slot : step.slots) lua_rawgeti(probe, 1, slot);
+      lua_pcall(probe, static_cast<int>(step.slots.size()), 0, 0);
+      lua_close(probe);
+      endFrame();
+      gCountAllocations = false;
+    }
+    return gAllocationBalance > 0;
   }
 
   // The class of the first object the call returns, or "".
@@ -569,6 +606,17 @@ void deleteGlNamesMadeByTheInput() {
   }
 }
 
+// What the frame loop does once the scripts are gone: the deferred kills, the
+// GL deletions, the performance bar's restart; and the GL names the input made.
+void endFrame() {
+  std::vector<DontKillMeBro_KillerBase*> dying;
+  dying.swap(to_be_killed);
+  for (DontKillMeBro_KillerBase* killer : dying) delete killer;
+  fendle_glutil_tick();
+  startPerformanceBar();
+  deleteGlNamesMadeByTheInput();
+}
+
 void writeFile(const std::string& path, const void* data, size_t size) {
   std::ofstream out(path, std::ios::binary);
   out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
@@ -592,12 +640,7 @@ void runInput(Body body) {
     Harness harness(standard);
     body(harness);
   }
-  std::vector<DontKillMeBro_KillerBase*> dying;
-  dying.swap(to_be_killed);
-  for (DontKillMeBro_KillerBase* killer : dying) delete killer;
-  fendle_glutil_tick();
-  startPerformanceBar();
-  deleteGlNamesMadeByTheInput();
+  endFrame();
 }
 
 Step parseStep(const std::string& line) {
@@ -652,6 +695,7 @@ extern "C" const char* __lsan_default_suppressions() {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   LogToFunction(logLine, false);
+  __sanitizer_install_malloc_and_free_hooks(countMalloc, countFree);
   // The host turns a segmentation fault into its crash path; here libFuzzer is
   // to report it, with the input.
   signal(SIGSEGV, SIG_DFL);
