@@ -88,6 +88,10 @@ TarnKey scriptKeyByName(const std::string& id);
 // The script name of a key for UI_Key, or empty.
 std::string scriptNameOfKey(const TarnKey& key);
 
+// Opens everything the host offers scripts in a new state: the gl table, the
+// replaced standard functions, the script interface and the GL handle classes.
+void fendle_open_script_api(lua_State* L);
+
 // Binds the script interface into the state's globals.
 void fendle_bind_script_interface(lua_State* L);
 // Its families, each in a binding file of its own.
