@@ -15,8 +15,6 @@
 #include "Tarn/InputStream.h"
 #include "Tarn/System.h"
 #include "Tarn/TarnWindow.h"
-#include "fendle/LuaGL_common.h"
-#include "fendle/LuaGL_ext.h"
 #include "fendle/args.h"
 #include "fendle/bind/ScriptDialog.h"
 #include "fendle/core_glutil.h"
@@ -265,12 +263,7 @@ void luainit(int argc, char** argv) {
   L = luaL_newstate();
   luaL_openlibs(L);
   internScriptGlobalNames();
-  luaopen_opengl(L);
-  luaopen_opengl_ext(L);
-  lua_settop(L, 0);
-  fendle_open_lualib(L);
-  fendle_bind_script_interface(L);
-  fendle_glutil_init(L);
+  fendle_open_script_api(L);
   adaptaload("wrap.lua");
   pushWrapped(kWrapInit);
   lua_pushstring(L, game_platform);

@@ -8,7 +8,10 @@
 
 #include "Tarn/System.h"
 #include "Tarn/TarnWindow.h"
+#include "fendle/LuaGL_common.h"
+#include "fendle/LuaGL_ext.h"
 #include "fendle/bind/ScriptWidget.h"
+#include "fendle/core_glutil.h"
 #include "fendle/core_lualib.h"
 #include "fendle/core_texture.h"
 #include "fendle/debug.h"
@@ -86,6 +89,16 @@ void drawTestPattern() {
 }
 
 }  // namespace
+
+void fendle_open_script_api(lua_State* L) {
+  int top = lua_gettop(L);
+  luaopen_opengl(L);
+  luaopen_opengl_ext(L);
+  lua_settop(L, top);
+  fendle_open_lualib(L);
+  fendle_bind_script_interface(L);
+  fendle_glutil_init(L);
+}
 
 TarnKey scriptKeyByName(const std::string& id) {
   CHECK(id.size() > 0);

@@ -13,7 +13,7 @@ namespace widget_binding {
 // Pushes a new handle of class_name that owns the object through DontKillMeBro.
 template <class T>
 void push(lua_State* L, const char* class_name, T* object) {
-  bind::PushHolder(L, class_name, DontKillMeBro<T>(object));
+  bind::PushHolder<DontKillMeBro<T>>(L, class_name, object);
 }
 // A widget's handle holds the widget's record, whatever its kind.
 inline void push(lua_State* L, const char* class_name, ScriptWidget* widget) {

@@ -56,7 +56,7 @@ class ScriptWidgets : public InputReplay {
     L = luaL_newstate();
     luaL_openlibs(L);
     internScriptGlobalNames();
-    fendle_bind_script_interface(L);
+    fendle_open_script_api(L);
     run(kPrelude);
     keys_.BeginKeyListening();
     frame({moveTo(1000, 750)});
@@ -534,7 +534,7 @@ TEST_F(ScriptWidgets, ClosingTheStateTakesDownItsDialogsAndWidgets) {
   L = luaL_newstate();
   luaL_openlibs(L);
   internScriptGlobalNames();
-  fendle_bind_script_interface(L);
+  fendle_open_script_api(L);
   run(kPrelude);
   run("b = Button_Make('New') b:Place()");
   EXPECT_EQ(eval("b:Focus()"), "false") << "the old dialog holds the keyboard";
