@@ -112,16 +112,6 @@ void buildFrameTree() {
   addScreenshotLayer();
 }
 
-// Deleting an object may let go of others (a widget holds its container):
-// they go in the same step.
-void killDeferred() {
-  while (!to_be_killed.empty()) {
-    std::vector<DontKillMeBro_KillerBase*> dying;
-    dying.swap(to_be_killed);
-    for (DontKillMeBro_KillerBase* killer : dying) delete killer;
-  }
-}
-
 // F12 reloads the scripts once per press: it must be up for a whole frame
 // before it reloads again.
 void reloadOnKey(int argc, char** argv, bool* latched) {
@@ -194,6 +184,16 @@ void callScriptFrame(int elapsed_ms) {
   pushWrapped(kUiLoop);
   lua_pushnumber(L, elapsed_ms);
   if (lua_pcall(L, 2, 0, 0)) crash();
+}
+
+// Deleting an object may let go of others (a widget holds its container):
+// they go in the same step.
+void killDeferred() {
+  while (!to_be_killed.empty()) {
+    std::vector<DontKillMeBro_KillerBase*> dying;
+    dying.swap(to_be_killed);
+    for (DontKillMeBro_KillerBase* killer : dying) delete killer;
+  }
 }
 
 void finishScriptFrame() {

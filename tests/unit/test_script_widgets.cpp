@@ -39,14 +39,6 @@ function gcstep() end
 function keylog() local s = table.concat(keys, ', ') keys = {} return s end
 )";
 
-void killAll() {
-  while (!to_be_killed.empty()) {
-    std::vector<DontKillMeBro_KillerBase*> dying;
-    dying.swap(to_be_killed);
-    for (DontKillMeBro_KillerBase* killer : dying) delete killer;
-  }
-}
-
 class ScriptWidgets : public InputReplay {
  protected:
   void SetUp() override {
@@ -65,7 +57,7 @@ class ScriptWidgets : public InputReplay {
     keys_.StopKeyListening();
     lua_close(L);
     L = nullptr;
-    killAll();
+    killDeferred();
     EXPECT_EQ(world->GetNumChildren(), 0) << "every widget left the canvas with its handle";
     InputReplay::TearDown();
     world = nullptr;
