@@ -32,7 +32,7 @@
 
 #include "Tarn/Base.h"
 #include "Tarn/Font.h"
-#include "Tarn/GuiTextStyle.h"
+#include "Tarn/FrameStyle.h"
 #include "Tarn/InputStream.h"
 #include "Tarn/Sound.h"
 #include "Tarn/System.h"
