@@ -125,7 +125,10 @@ TEST_F(GlMembers, ArgumentFormsResultsAndErrors) {
       {"gl.Vertex(1, 'x')", ARG("Vertex")},
       {"gl.Vertex({1}) return gl.GetError()", "NO_ERROR"},
       {"gl.Color(0.5, 0.25, 0.125) return gl.Get('CURRENT_COLOR')", "0.5 0.25 0.125 1"},
-      {"gl.Color(1, 1) return gl.Get('CURRENT_COLOR')", "0.5 0.25 0.125 1"},  // does nothing
+      {"gl.Color(1, 1)", ARG("Color")},
+      {"gl.Color({1, 1})", ARG("Color")},
+      {"gl.Color()", ARG("Color")},
+      {"return gl.Get('CURRENT_COLOR')", "0.5 0.25 0.125 1"},
       {"gl.Color({0, 1, 0, 0.5}) return gl.Get('CURRENT_COLOR')", "0 1 0 0.5"},
       {"gl.Color(1, 0, 0, 1, 7) return gl.Get('CURRENT_COLOR')", "1 0 0 1"},
       {"gl.Color(1, 'a', 0)", ARG("Color")},
