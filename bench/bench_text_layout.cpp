@@ -7,6 +7,7 @@
 // Needs a display for the window whose height sets the text size.
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "Tarn/FancyTextFrame.h"
@@ -62,8 +63,10 @@ int main() {
   auto measure = [&] { total += renderer->GetTextWidth(plain[0], true, true); };
 
   // A changed text at every call.
-  FancyTextFrame wrapped(marked[0], true, 0, GuiTextStyle());
-  FancyTextFrame unwrapped(marked[0], false, 0, GuiTextStyle());
+  auto wrapped_frame = std::make_unique<FancyTextFrame>(marked[0], true, 0, GuiTextStyle());
+  auto unwrapped_frame = std::make_unique<FancyTextFrame>(marked[0], false, 0, GuiTextStyle());
+  FancyTextFrame& wrapped = *wrapped_frame;
+  FancyTextFrame& unwrapped = *unwrapped_frame;
   int turn = 0;
   auto lay_out = [&](FancyTextFrame* frame) {
     turn ^= 1;
@@ -93,9 +96,6 @@ int main() {
   lay_out_unwrapped();
   auto [reference, ours, ours_unwrapped] = bench::BestSecondsPerCallInterleaved(
       kRounds, kCalls, measure, lay_out_wrapped, lay_out_unwrapped);
-  printf("text: %zu bytes marked up, %zu plain; %zu lines, %d blocks at %d px\n",
-         marked[turn].size(), plain[turn].size(), wrapped.GetLayout().size(),
-         wrapped.GetNumChildren(), kWrapWidth);
   printf("measuring the plain text: %.1f us\n", reference * 1e6);
   printf("laying out a changed marked-up text: %.1f us\n", ours * 1e6);
   printf("the same without wrapping (its own hard returns only): %.1f us\n", ours_unwrapped * 1e6);
@@ -111,9 +111,17 @@ int main() {
   printf("unchanged text sized again / measuring: %.2fx\n",
          std::max(resized, window_resized) / reference);
 
+  // Asking for the layout makes the blocks' children, so it comes last.
+  const auto& layout = wrapped.GetLayout();
+  size_t blocks = 0;
+  for (const auto& line : layout) blocks += line.size();
+  printf("text: %zu bytes marked up, %zu plain; %zu lines, %zu blocks at %d px\n",
+         marked[turn].size(), plain[turn].size(), layout.size(), blocks, kWrapWidth);
+
   TextRenderer::FreeRef(renderer);
-  wrapped.ClearChildren();
-  unwrapped.ClearChildren();
+  // The frames hold renderers of the font.
+  wrapped_frame.reset();
+  unwrapped_frame.reset();
   delete font;
   System::ShutDown();
   return total > 0 ? 0 : 1;
