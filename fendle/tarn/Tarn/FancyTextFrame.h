@@ -14,6 +14,9 @@
 // children for the blocks are made only when GetLayout asks for them. The
 // layout is redone only when its result may change: for a new text, a new
 // width when lines wrap, or a window height that changes a size in pixels.
+// For a new text, the lines before and after the part that changed are kept.
+// Like its children would, the frame holds renderers of its fonts until it is
+// laid out again or deleted.
 #pragma once
 
 #include <memory>
@@ -81,6 +84,7 @@ class FancyTextFrame : public MultiParentFrame {
   struct Line;
   struct Cursor;
   struct LineScan;
+  struct Previous;
 
   bool ParseGroups(const std::string& text, ParseStatus* status, GroupCache* cache,
                    bool* restyled) const;
@@ -88,9 +92,15 @@ class FancyTextFrame : public MultiParentFrame {
 
   // The steps of a layout.
   bool IsLayoutCurrent(int rec_width) const;
-  bool SplitRuns();
+  bool CanReuseLayout(int rec_width) const;
+  bool LayOut(int rec_width);
+  bool LayOutChange(int rec_width);
+  ParseStatus StatusAfter(const Run& run) const;
+  bool SplitRuns(ParseStatus status, int style, Previous* previous);
+  bool TakeOldRuns(Previous* previous);
   void AddRun(int begin, int end, const ParseStatus& status, int style);
-  void BreakLines(int rec_width);
+  void BreakLines(Cursor from, int rec_width, Previous* previous);
+  bool TakeOldLines(Cursor from, Previous* previous);
   Cursor EndLine(Cursor from, int rec_width);
   LineScan ScanLine(Cursor from, int rec_width) const;
   int TakeCharacters(int run, int pos, bool crossed, int rec_width, LineScan* scan) const;
@@ -116,7 +126,7 @@ class FancyTextFrame : public MultiParentFrame {
   // The last layout, current while laid_out_: its text, the styles in it
   // with their renderers, the text split into runs of one style at the
   // groups, the blocks line by line.
-  bool laid_out_ = false;
+  bool laid_out_ = false, layout_ok_ = false;
   int laid_out_width_ = 0, laid_out_height_ = 0;
   std::string laid_out_text_;
   std::unique_ptr<StyleTable> styles_;
@@ -125,6 +135,7 @@ class FancyTextFrame : public MultiParentFrame {
   std::vector<int> advances_;
   std::vector<Block> blocks_;
   std::vector<Line> block_lines_;
+  std::unique_ptr<Previous> previous_;
 
   // The children made by GetLayout, and their ids.
   bool has_children_ = false;

@@ -1,6 +1,7 @@
 #include "Tarn/FancyTextFrame.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -52,6 +53,24 @@ int HexByte(const char* digits, int i) {
   return 16 * value(digits[2 * i]) + value(digits[2 * i + 1]);
 }
 
+// The lengths of the longest common beginning and end of two byte strings,
+// compared a chunk at a time.
+size_t CommonPrefix(const char* a, const char* b, size_t size) {
+  const size_t kChunk = 256;
+  size_t i = 0;
+  while (i + kChunk <= size && memcmp(a + i, b + i, kChunk) == 0) i += kChunk;
+  while (i < size && a[i] == b[i]) i++;
+  return i;
+}
+size_t CommonSuffix(const char* a_end, const char* b_end, size_t size) {
+  const size_t kChunk = 256;
+  size_t i = 0;
+  while (i + kChunk <= size && memcmp(a_end - i - kChunk, b_end - i - kChunk, kChunk) == 0)
+    i += kChunk;
+  while (i < size && *(a_end - i - 1) == *(b_end - i - 1)) i++;
+  return i;
+}
+
 // What a character adds to a width: its advance, what its ink passes the
 // advance by at a line's end, what lies left of its ink at a line's start.
 int Advance(const TextRenderer* renderer, char c) {
@@ -95,15 +114,20 @@ class FancyTextFrame::GroupCache {
   explicit GroupCache(const FancyTextFrame& frame) : frame_(frame) {}
 
   // The commands of the group text[begin, end) (tags included), or null for
-  // a group with an error.
+  // a group with an error. Only short groups are kept.
   const Commands* Get(const std::string& text, int begin, int end) {
-    const std::string_view bytes(text.data() + begin, end - begin);
-    unsigned int hash = unsigned(bytes.size());
-    for (char c : bytes) hash = hash * 31 + (unsigned char)c;
-    Entry& entry = entries_[hash % kEntries];
-    if (!entry.used || entry.bytes != bytes) {
+    if (end - begin > kLongest) {
+      long_ = Commands();
+      return frame_.ParseCommands(text, begin + 1, end - 1, &long_) ? &long_ : nullptr;
+    }
+    uint64_t key[2] = {0, 0};
+    memcpy(key, text.data() + begin, end - begin);
+    const uint64_t hash = key[0] * 0x9e3779b97f4a7c15ull + key[1] * 0xc2b2ae3d27d4eb4full;
+    Entry& entry = entries_[hash >> (64 - kHashBits)];
+    if (!entry.used || entry.key[0] != key[0] || entry.key[1] != key[1]) {
       entry.used = true;
-      entry.bytes.assign(bytes);
+      entry.key[0] = key[0];
+      entry.key[1] = key[1];
       entry.commands = Commands();
       entry.ok = frame_.ParseCommands(text, begin + 1, end - 1, &entry.commands);
     }
@@ -113,12 +137,13 @@ class FancyTextFrame::GroupCache {
  private:
   struct Entry {
     bool used = false, ok = false;
-    std::string bytes;
+    uint64_t key[2];  // the group's bytes, then zeros
     Commands commands;
   };
-  static const int kEntries = 32;
+  static const int kLongest = 16, kHashBits = 5;
   const FancyTextFrame& frame_;
-  Entry entries_[kEntries];
+  Entry entries_[1 << kHashBits];
+  Commands long_;
 };
 
 // A style of a text with its renderer, and what line breaking asks of it.
@@ -145,6 +170,7 @@ class FancyTextFrame::StyleTable {
   }
 
   const Style& operator[](int i) const { return styles_[i]; }
+  int GetCount() const { return int(styles_.size()); }
   // Over all the styles: the widest character, and whether no pen moves back.
   int GetWidest() const { return widest_; }
   bool IsMonotone() const { return monotone_; }
@@ -219,16 +245,19 @@ struct FancyTextFrame::Block {
   int x = 0, y = 0;  // offsets from the frame's top-left
 };
 
-struct FancyTextFrame::Line {
-  int end;  // one past its last block
-  float horz_justify;
-  int width = 0, ascent = 0;
-};
-
 // A place between two characters: in run `run`, before byte `pos`. At the end
 // of a run that is not the last, the next character is the one after the group.
 struct FancyTextFrame::Cursor {
   int run, pos;
+  bool operator==(const Cursor& other) const { return run == other.run && pos == other.pos; }
+};
+
+struct FancyTextFrame::Line {
+  Cursor from;  // where it begins
+  int extent;   // one past the last byte that its breaking read
+  int end;      // one past its last block
+  float horz_justify;
+  int width = 0, ascent = 0;
 };
 
 // A line being filled, and where its filling stopped: the place after the
@@ -242,6 +271,19 @@ struct FancyTextFrame::LineScan {
   Cursor after{kNoRun, 0};
 };
 
+// The layout of the text before a change, for the parts of the new text that
+// did not change: its bytes before `prefix`, and those from `suffix` on, which
+// moved by `delta`. Kept by the frame between layouts for its memory.
+struct FancyTextFrame::Previous {
+  std::vector<Run> runs;
+  std::vector<Block> blocks;
+  std::vector<Line> lines;
+  int prefix = 0, suffix = 0, delta = 0;
+  // Once a new run in the moved part is an old one: the new run's index, and
+  // how far the old runs' indices move.
+  int met_run = -1, run_shift = 0;
+};
+
 FancyTextFrame::FancyTextFrame(const std::string& text, const GuiTextStyle& style)
     : FancyTextFrame(text, true, 0.5f, style) {}
 
@@ -251,7 +293,8 @@ FancyTextFrame::FancyTextFrame(const std::string& text, bool add_soft_returns, f
       horz_justify_(horz_justify),
       style_(style),
       add_soft_returns_(add_soft_returns),
-      styles_(std::make_unique<StyleTable>()) {
+      styles_(std::make_unique<StyleTable>()),
+      previous_(std::make_unique<Previous>()) {
   ASSERT(style.font != 0);
 }
 
@@ -382,24 +425,17 @@ void FancyTextFrame::RecomputeSize(int rec_width, int rec_height) {
   ClearChildren();
   has_children_ = false;
   lines_.clear();
-  blocks_.clear();
-  block_lines_.clear();
+  const bool reuse = CanReuseLayout(rec_width);
   laid_out_ = true;
   laid_out_width_ = rec_width;
   laid_out_height_ = rec_height;
-  laid_out_text_ = text_;
-  // The old styles are released once the new ones are held, so that glyph
-  // sheets that are still wanted are not built again.
-  std::unique_ptr<StyleTable> old_styles = std::move(styles_);
+  layout_ok_ = reuse ? LayOutChange(rec_width) : LayOut(rec_width);
+  if (layout_ok_) return;
+  runs_.clear();
+  blocks_.clear();
+  block_lines_.clear();
   styles_ = std::make_unique<StyleTable>();
-  if (SplitRuns()) {
-    BreakLines(rec_width);
-    PlaceBlocks();
-  } else {
-    runs_.clear();
-    styles_ = std::make_unique<StyleTable>();
-    MultiParentFrame::RecomputeSize(rec_width, rec_height);  // empty: 0 x 0
-  }
+  MultiParentFrame::RecomputeSize(rec_width, rec_height);  // empty: 0 x 0
 }
 
 // Whether a layout for this width would be the last one: the same text, a
@@ -409,28 +445,136 @@ bool FancyTextFrame::IsLayoutCurrent(int rec_width) const {
          styles_->FitTheWindow();
 }
 
-// Splits the text at its groups into runs, up to its end or its first 0
-// byte; false on a markup error.
-bool FancyTextFrame::SplitRuns() {
+// Whether the last layout may serve for the parts of a new text that did not
+// change: it succeeded, for this width, with today's pixel sizes. Styles that
+// the text no longer uses are dropped now and then by a whole layout.
+bool FancyTextFrame::CanReuseLayout(int rec_width) const {
+  const int kMostStyles = 64;
+  return layout_ok_ && (rec_width == laid_out_width_ || !add_soft_returns_) &&
+         styles_->FitTheWindow() && styles_->GetCount() <= kMostStyles;
+}
+
+// Lays out the whole text; false on a markup error.
+bool FancyTextFrame::LayOut(int rec_width) {
+  laid_out_text_ = text_;
   runs_.clear();
+  blocks_.clear();
+  block_lines_.clear();
   advances_.resize(laid_out_text_.size() + 1);
+  // The old styles are released once the new ones are held, so that glyph
+  // sheets that are still wanted are not built again.
+  std::unique_ptr<StyleTable> old_styles = std::move(styles_);
+  styles_ = std::make_unique<StyleTable>();
+  const ParseStatus status = CreateParseStatus();
+  if (!SplitRuns(status, styles_->Find(status.style), nullptr)) return false;
+  BreakLines(Cursor{0, 0}, rec_width, nullptr);
+  PlaceBlocks();
+  return true;
+}
+
+// Lays out a text that differs from the last one between a common beginning
+// and a common end: the runs and lines before the change are kept, and those
+// after it are taken over, moved, from where the new ones meet them. False on
+// a markup error.
+bool FancyTextFrame::LayOutChange(int rec_width) {
+  Previous& previous = *previous_;
+  previous.met_run = -1;
+  const std::string& old_text = laid_out_text_;
+  const int old_size = int(old_text.size()), new_size = int(text_.size());
+  const int common = std::min(old_size, new_size);
+  previous.prefix = int(CommonPrefix(old_text.data(), text_.data(), common));
+  const int suffix = int(
+      CommonSuffix(old_text.data() + old_size, text_.data() + new_size, common - previous.prefix));
+  previous.suffix = new_size - suffix;
+  previous.delta = new_size - old_size;
+  // The advances of the end's runs move with it.
+  if (new_size > old_size) advances_.resize(new_size + 1);
+  memmove(advances_.data() + new_size - suffix, advances_.data() + old_size - suffix,
+          (suffix + 1) * sizeof(int));
+  advances_.resize(new_size + 1);
+  laid_out_text_ = text_;
+
+  previous.runs.swap(runs_);
+  previous.blocks.swap(blocks_);
+  previous.lines.swap(block_lines_);
+  // The runs that end before the change, but never the last; the new runs
+  // begin with the groups after them.
+  int kept_runs = 0;
+  while (kept_runs + 1 < int(previous.runs.size()) &&
+         previous.runs[kept_runs].end < previous.prefix)
+    kept_runs++;
+  runs_.assign(previous.runs.begin(), previous.runs.begin() + kept_runs);
+  const ParseStatus status = kept_runs > 0 ? StatusAfter(runs_.back()) : CreateParseStatus();
+  const int style = kept_runs > 0 ? runs_.back().style : styles_->Find(status.style);
+  if (!SplitRuns(status, style, &previous)) return false;
+  // The lines whose breaking read only bytes before the change, but never the last.
+  int kept_lines = 0;
+  while (kept_lines + 1 < int(previous.lines.size()) &&
+         previous.lines[kept_lines].extent <= previous.prefix)
+    kept_lines++;
+  block_lines_.assign(previous.lines.begin(), previous.lines.begin() + kept_lines);
+  const int kept_blocks = kept_lines > 0 ? block_lines_.back().end : 0;
+  blocks_.assign(previous.blocks.begin(), previous.blocks.begin() + kept_blocks);
+  BreakLines(kept_lines > 0 ? previous.lines[kept_lines].from : Cursor{0, 0}, rec_width, &previous);
+  PlaceBlocks();
+  return true;
+}
+
+// The parse status at the end of a run, before the groups that follow it.
+FancyTextFrame::ParseStatus FancyTextFrame::StatusAfter(const Run& run) const {
+  const Style& style = (*styles_)[run.style];
+  return ParseStatus{run.end, run.horz_justify,
+                     GuiTextStyle(run.color, style.size, style.font, style.flags), nullptr};
+}
+
+// Splits the text at its groups into runs from `status` on, up to its end or
+// its first 0 byte; false on a markup error. After kept runs, the status is
+// at the groups that end the last of them. With a previous layout, the rest
+// is taken from it once a new run is one of its runs.
+bool FancyTextFrame::SplitRuns(ParseStatus status, int style, Previous* previous) {
   GroupCache groups(*this);
   const char* data = laid_out_text_.data();
   const char* stop = data + laid_out_text_.size();
   if (const void* zero = memchr(data, 0, laid_out_text_.size()))
     stop = static_cast<const char*>(zero);
-  ParseStatus status = CreateParseStatus();
-  int style = styles_->Find(status.style);
-  for (;;) {
+  for (bool at_groups = !runs_.empty();; at_groups = true) {
+    if (at_groups) {
+      bool restyled;
+      if (!ParseGroups(laid_out_text_, &status, &groups, &restyled)) return false;
+      if (restyled) style = styles_->Find(status.style);
+    }
     const void* tag = memchr(data + status.pos, kTag, stop - (data + status.pos));
     const int end = int((tag ? static_cast<const char*>(tag) : stop) - data);
     AddRun(status.pos, end, status, style);
-    if (tag == nullptr) return true;
+    if (tag == nullptr || (previous != nullptr && TakeOldRuns(previous))) return true;
     status.pos = end;
-    bool restyled;
-    if (!ParseGroups(laid_out_text_, &status, &groups, &restyled)) return false;
-    if (restyled) style = styles_->Find(status.style);
   }
+}
+
+// Whether the last run added is a run of the previous layout in the part
+// that did not change, with the same style; if so the previous layout's runs
+// after it follow, moved.
+bool FancyTextFrame::TakeOldRuns(Previous* previous) {
+  const Run& run = runs_.back();
+  if (run.begin < previous->suffix) return false;
+  const std::vector<Run>& old = previous->runs;
+  const int old_begin = run.begin - previous->delta;
+  const auto found = std::lower_bound(old.begin(), old.end(), old_begin,
+                                      [](const Run& r, int begin) { return r.begin < begin; });
+  if (found == old.end() || found->begin != old_begin || found->style != run.style ||
+      found->horz_justify != run.horz_justify || found->color.r != run.color.r ||
+      found->color.g != run.color.g || found->color.b != run.color.b ||
+      found->color.a != run.color.a)
+    return false;
+  previous->met_run = int(runs_.size()) - 1;
+  previous->run_shift = previous->met_run - int(found - old.begin());
+  for (auto it = found + 1; it != old.end(); ++it) {
+    Run& moved = runs_.emplace_back(*it);
+    moved.begin += previous->delta;
+    moved.end += previous->delta;
+    moved.newline += previous->delta;
+  }
+  return true;
 }
 
 // Adds a run and notes the advances of its characters.
@@ -450,10 +594,40 @@ void FancyTextFrame::AddRun(int begin, int end, const ParseStatus& status, int s
   for (int pos = begin; pos < end; pos++) advances[pos + 1] = sum += Advance(renderer, text[pos]);
 }
 
-// Ends lines at hard returns and, with soft returns, where the next character
-// would pass rec_width.
-void FancyTextFrame::BreakLines(int rec_width) {
-  for (Cursor from{0, 0}; from.run != kNoRun;) from = EndLine(from, rec_width);
+// Ends lines from `from` on at hard returns and, with soft returns, where the
+// next character would pass rec_width. With a previous layout, the rest is
+// taken from it once a new line begins where one of its lines began.
+void FancyTextFrame::BreakLines(Cursor from, int rec_width, Previous* previous) {
+  while (from.run != kNoRun && (previous == nullptr || !TakeOldLines(from, previous)))
+    from = EndLine(from, rec_width);
+}
+
+// Whether a line beginning at `from` is a line of the previous layout, in the
+// part of the text whose runs were taken over; if so that line and the ones
+// after it follow, moved.
+bool FancyTextFrame::TakeOldLines(Cursor from, Previous* previous) {
+  if (previous->met_run < 0 || from.run < previous->met_run || from.pos < previous->suffix)
+    return false;
+  const std::vector<Line>& old = previous->lines;
+  const Cursor old_from{from.run - previous->run_shift, from.pos - previous->delta};
+  const auto found = std::lower_bound(old.begin(), old.end(), old_from.pos,
+                                      [](const Line& l, int pos) { return l.from.pos < pos; });
+  if (found == old.end() || !(found->from == old_from)) return false;
+  const int old_first_block = found == old.begin() ? 0 : (found - 1)->end;
+  const int block_shift = int(blocks_.size()) - old_first_block;
+  for (auto it = previous->blocks.begin() + old_first_block; it != previous->blocks.end(); ++it) {
+    Block& moved = blocks_.emplace_back(*it);
+    moved.begin += previous->delta;
+    moved.end += previous->delta;
+    moved.run += previous->run_shift;
+  }
+  for (auto it = found; it != old.end(); ++it) {
+    Line& moved = block_lines_.emplace_back(*it);
+    moved.from = Cursor{it->from.run + previous->run_shift, it->from.pos + previous->delta};
+    moved.extent += previous->delta;
+    moved.end += block_shift;
+  }
+  return true;
 }
 
 // Adds the line that begins at `from`; returns where the next one begins, or
@@ -462,6 +636,7 @@ FancyTextFrame::Cursor FancyTextFrame::EndLine(Cursor from, int rec_width) {
   const LineScan scan = ScanLine(from, rec_width);
   if (scan.end != 0 && scan.end != '\n') return BreakLine(from, scan);
   AddLine(from, scan.accepted, false);
+  block_lines_.back().extent = scan.after.pos;
   return scan.end == 0 ? Cursor{kNoRun, 0} : scan.after;
 }
 
@@ -550,6 +725,7 @@ FancyTextFrame::Cursor FancyTextFrame::BreakLine(Cursor from, const LineScan& sc
   Cursor next = to;
   if (at_space)
     while (next.pos < runs_[next.run].end && laid_out_text_[next.pos] == ' ') next.pos++;
+  block_lines_.back().extent = std::max(scan.after.pos, next.pos + 1);
   // Where the text ends anyway, a soft return would add an empty line;
   // before a hard return, that return ends the line.
   if (next.pos >= int(laid_out_text_.size())) return Cursor{kNoRun, 0};
@@ -583,6 +759,7 @@ FancyTextFrame::Cursor FancyTextFrame::LastSpace(Cursor from, Cursor after) cons
 // last block is always made, so that an empty line keeps its height.
 void FancyTextFrame::AddLine(Cursor from, Cursor to, bool hyphenate) {
   Line& line = block_lines_.emplace_back();
+  line.from = from;
   // The justification after the line's first character.
   const bool group_first = from.pos == runs_[from.run].end && from.run + 1 < int(runs_.size());
   line.horz_justify = runs_[from.run + group_first].horz_justify;
