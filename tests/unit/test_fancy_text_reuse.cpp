@@ -54,9 +54,10 @@ std::string LaidOutAfresh(const std::string& text, int width, bool soft_returns,
 }
 
 // Pieces of marked-up text: words short and long, runs of spaces, hard
-// returns and groups of every command.
+// returns, groups of every command, a group longer than most, and now and
+// then a 0 byte, where the text ends.
 std::string RandomPiece(std::mt19937* random) {
-  static const char* const kPieces[] = {"mist",
+  static const std::string kPieces[] = {"mist",
                                         "a",
                                         "vale",
                                         "lanterns",
@@ -80,7 +81,9 @@ std::string RandomPiece(std::mt19937* random) {
                                         "\1J0.5\1",
                                         "\1B\1\1S1.5\1",
                                         "x",
-                                        "\1BIU\1"};
+                                        "\1BIU\1",
+                                        "\1Cffffff80S1.25J0.75/B\1"};
+  if ((*random)() % 100 == 0) return std::string("z\0z", 3);
   return kPieces[(*random)() % std::size(kPieces)];
 }
 

@@ -19,6 +19,7 @@
 // laid out again or deleted.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -98,7 +99,7 @@ class FancyTextFrame : public MultiParentFrame {
   ParseStatus StatusAfter(const Run& run) const;
   bool SplitRuns(ParseStatus status, int style, Previous* previous);
   bool TakeOldRuns(Previous* previous);
-  void AddRun(int begin, int end, const ParseStatus& status, int style);
+  void AddRun(int begin, int end, int newline, const ParseStatus& status, int style);
   void BreakLines(Cursor from, int rec_width, Previous* previous);
   bool TakeOldLines(Cursor from, Previous* previous);
   Cursor EndLine(Cursor from, int rec_width);
@@ -131,8 +132,9 @@ class FancyTextFrame : public MultiParentFrame {
   std::string laid_out_text_;
   std::unique_ptr<StyleTable> styles_;
   std::vector<Run> runs_;
-  // By byte of a run: the sum of the advances of the run's characters before it.
-  std::vector<int> advances_;
+  // By byte of a run: the sum of the advances of the run's characters before
+  // it, wide enough for any run.
+  std::vector<int64_t> advances_;
   std::vector<Block> blocks_;
   std::vector<Line> block_lines_;
   std::unique_ptr<Previous> previous_;

@@ -267,7 +267,7 @@ struct FancyTextFrame::LineScan {
   int pen = 0;
   Cursor hyphen{kNoRun, 0};  // the last place where a hyphen would still fit
   Cursor accepted{kNoRun, 0};
-  char end = 0;
+  char next = 0;
   Cursor after{kNoRun, 0};
 };
 
@@ -490,7 +490,7 @@ bool FancyTextFrame::LayOutChange(int rec_width) {
   // The advances of the end's runs move with it.
   if (new_size > old_size) advances_.resize(new_size + 1);
   memmove(advances_.data() + new_size - suffix, advances_.data() + old_size - suffix,
-          (suffix + 1) * sizeof(int));
+          (suffix + 1) * sizeof(advances_[0]));
   advances_.resize(new_size + 1);
   laid_out_text_ = text_;
 
@@ -537,6 +537,7 @@ bool FancyTextFrame::SplitRuns(ParseStatus status, int style, Previous* previous
   const char* stop = data + laid_out_text_.size();
   if (const void* zero = memchr(data, 0, laid_out_text_.size()))
     stop = static_cast<const char*>(zero);
+  const char* newline = data - 1;  // the next hard return, once looked for
   for (bool at_groups = !runs_.empty();; at_groups = true) {
     if (at_groups) {
       bool restyled;
@@ -545,7 +546,12 @@ bool FancyTextFrame::SplitRuns(ParseStatus status, int style, Previous* previous
     }
     const void* tag = memchr(data + status.pos, kTag, stop - (data + status.pos));
     const int end = int((tag ? static_cast<const char*>(tag) : stop) - data);
-    AddRun(status.pos, end, status, style);
+    if (newline < data + status.pos) {
+      newline =
+          static_cast<const char*>(memchr(data + status.pos, '\n', stop - (data + status.pos)));
+      if (newline == nullptr) newline = stop;
+    }
+    AddRun(status.pos, end, int(newline - data), status, style);
     if (tag == nullptr || (previous != nullptr && TakeOldRuns(previous))) return true;
     status.pos = end;
   }
@@ -578,19 +584,18 @@ bool FancyTextFrame::TakeOldRuns(Previous* previous) {
 }
 
 // Adds a run and notes the advances of its characters.
-void FancyTextFrame::AddRun(int begin, int end, const ParseStatus& status, int style) {
+void FancyTextFrame::AddRun(int begin, int end, int newline, const ParseStatus& status, int style) {
   const char* text = laid_out_text_.data();
   Run& run = runs_.emplace_back();
   run.begin = begin;
   run.end = end;
-  const void* newline = memchr(text + begin, '\n', end - begin);
-  run.newline = newline ? int(static_cast<const char*>(newline) - text) : end;
+  run.newline = std::min(newline, end);
   run.style = style;
   run.horz_justify = status.horz_justify;
   run.color = status.style.color;
   const TextRenderer* renderer = (*styles_)[style].renderer;
-  int* advances = advances_.data();
-  int sum = advances[begin] = 0;
+  int64_t* advances = advances_.data();
+  int64_t sum = advances[begin] = 0;
   for (int pos = begin; pos < end; pos++) advances[pos + 1] = sum += Advance(renderer, text[pos]);
 }
 
@@ -634,10 +639,10 @@ bool FancyTextFrame::TakeOldLines(Cursor from, Previous* previous) {
 // no run after the last.
 FancyTextFrame::Cursor FancyTextFrame::EndLine(Cursor from, int rec_width) {
   const LineScan scan = ScanLine(from, rec_width);
-  if (scan.end != 0 && scan.end != '\n') return BreakLine(from, scan);
+  if (scan.next != 0 && scan.next != '\n') return BreakLine(from, scan);
   AddLine(from, scan.accepted, false);
   block_lines_.back().extent = scan.after.pos;
-  return scan.end == 0 ? Cursor{kNoRun, 0} : scan.after;
+  return scan.next == 0 ? Cursor{kNoRun, 0} : scan.after;
 }
 
 // Takes the characters of the line from `from` on while they fit, up to the
@@ -656,7 +661,7 @@ FancyTextFrame::LineScan FancyTextFrame::ScanLine(Cursor from, int rec_width) co
   const bool at_first = run > from.run && pos == runs_[run].begin;
   scan.accepted = at_first ? Cursor{run - 1, runs_[run - 1].end} : Cursor{run, pos};
   scan.after = Cursor{run, pos + 1};
-  scan.end = pos < runs_[run].end ? laid_out_text_[pos] : 0;
+  scan.next = pos < runs_[run].end ? laid_out_text_[pos] : 0;
   return scan;
 }
 
@@ -674,7 +679,7 @@ int FancyTextFrame::TakeCharacters(int run, int pos, bool crossed, int rec_width
     stop = newline ? int(static_cast<const char*>(newline) - text) : current.end;
   }
   if (!add_soft_returns_) return stop;
-  const int* advances = advances_.data();
+  const int64_t* advances = advances_.data();
   // Up to this pen any character fits, and so would a hyphen after it.
   const int roomy = rec_width - styles_->GetWidest();
   const bool monotone = styles_->IsMonotone();
@@ -684,11 +689,11 @@ int FancyTextFrame::TakeCharacters(int run, int pos, bool crossed, int rec_width
     if (pen != 0 && pen <= roomy && monotone) {
       // Every character that starts at or below roomy, at once: the pen
       // before the character at p is advances[p] - base.
-      const int base = advances[pos] - pen;
+      const int64_t base = advances[pos] - pen;
       int last = stop - 1;
       if (advances[last] - base > roomy)
         for (last = pos; advances[last + 1] - base <= roomy;) last++;
-      pen = advances[last + 1] - base;
+      pen = int(advances[last + 1] - base);
       hyphen = last;
       pos = last + 1;
       continue;
@@ -792,7 +797,7 @@ void FancyTextFrame::MeasureBlock(Block* block, bool line_begins, bool line_ends
   if (block->begin == block->end && !block->hyphenated) return;  // 0 wide
   const char* text = laid_out_text_.data();
   const TextRenderer* renderer = StyleOf(*block).renderer;
-  int advance = advances_[block->end] - advances_[block->begin];
+  int advance = int(advances_[block->end] - advances_[block->begin]);
   if (block->hyphenated) advance += Advance(renderer, '-');
   const char first = block->begin < block->end ? text[block->begin] : '-';
   const char last = block->hyphenated ? '-' : text[block->end - 1];
