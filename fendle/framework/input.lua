@@ -51,7 +51,7 @@ function input.hold(action, down)
   held[action] = down or nil
 end
 
-function input.release_all()
+function input.releaseAll()
   held = {}
 end
 
@@ -72,7 +72,7 @@ function input.actionOf(name)
   end
 end
 
--- Called by the framework with every key event and at each frame's start and end.
+-- Called by the framework with every key event.
 function input.event(name, char, kind)
   if not name or not event_only[name] then return end
   if kind == "press" or kind == "press_double" then
@@ -82,8 +82,7 @@ function input.event(name, char, kind)
   end
 end
 
-function input.beginFrame() end
-
+-- Called by the framework at the end of every frame.
 function input.endFrame()
   event_pressed = {}
   held_before = {}
