@@ -934,6 +934,7 @@ int gl_Vertex(lua_State* L) {
   return 0;
 }
 
+// Three or four numbers, as glColor3 and glColor4 take; fewer name no colour.
 int gl_Color(lua_State* L) {
   int n = lua_gettop(L);
   double v[4] = {0, 0, 0, 0};
@@ -943,9 +944,10 @@ int gl_Color(lua_State* L) {
     need(L, numbers(L, 1, std::min(n, 4)), "Color");
     for (int i = 0; i < std::min(n, 4); ++i) v[i] = lua_tonumber(L, i + 1);
   }
+  need(L, n >= 3, "Color");
   if (n >= 4)
     glColor4dv(v);
-  else if (n == 3)
+  else
     glColor3dv(v);
   return 0;
 }

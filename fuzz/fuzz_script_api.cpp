@@ -36,7 +36,7 @@
 #include "Tarn/Base.h"
 #include "Tarn/FocusFrame.h"
 #include "Tarn/Font.h"
-#include "Tarn/GuiTextStyle.h"
+#include "Tarn/FrameStyle.h"
 #include "Tarn/InputStream.h"
 #include "Tarn/Sound.h"
 #include "Tarn/System.h"

@@ -56,7 +56,7 @@ function input.hold(action, down)
   held[action] = down or nil
 end
 
-function input.release_all()
+function input.releaseAll()
   held = {}
 end
 
@@ -77,7 +77,7 @@ function input.actionOf(name)
   end
 end
 
--- Called by the framework with every key event and at each frame's start and end.
+-- Called by the framework with every key event.
 function input.event(name, char, kind, handled)
   if not name then return end
   if handled then taken_frame[name] = true end
@@ -94,8 +94,7 @@ function input.event(name, char, kind, handled)
   end
 end
 
-function input.beginFrame() end
-
+-- Called by the framework at the end of every frame.
 function input.endFrame()
   event_pressed = {}
   taken_frame = {}

@@ -11,7 +11,7 @@
 #include "Tarn/Image.h"
 #include "Tarn/InputStream.h"
 #include "support/Game.h"
-#include "unit/test_sound_support.h"
+#include "support/Sound.h"
 
 using namespace testing_support;
 using namespace std::chrono_literals;

@@ -13,7 +13,7 @@
 #include "fendle/LuaGL_common.h"
 #include "fendle/LuaGL_ext.h"
 #include "fendle/core_glutil.h"
-#include "support/GlContext.h"
+#include "support/GlSuite.h"
 
 namespace {
 
@@ -24,22 +24,15 @@ struct Case {
   const char* result;
 };
 
-class GlMembers : public ::testing::Test {
+class GlMembers : public testing_support::GlSuite<kSize> {
  protected:
   template <size_t N>
   void Check(const Case (&cases)[N]) {
     for (const Case& c : cases) EXPECT_EQ(Run(c.chunk), c.result) << c.chunk;
   }
 
-  // One hidden window for the whole suite.
-  static void SetUpTestSuite() { context_ = new testing_support::GlContext(kSize, kSize); }
-  static void TearDownTestSuite() {
-    delete context_;
-    context_ = nullptr;
-  }
-
   void SetUp() override {
-    ASSERT_TRUE(context_->ok());
+    ASSERT_NO_FATAL_FAILURE(GlSuite::SetUp());
     // Drawing goes to a framebuffer of ours, so read-back does not depend on
     // the hidden window's own buffers.
     glGenFramebuffers(1, &fbo_);
@@ -100,12 +93,9 @@ class GlMembers : public ::testing::Test {
         "gl.MatrixMode('MODELVIEW') gl.LoadIdentity()");
   }
 
-  static testing_support::GlContext* context_;
   GLuint fbo_ = 0, buffers_[2] = {0, 0};
   lua_State* L = nullptr;
 };
-
-testing_support::GlContext* GlMembers::context_ = nullptr;
 
 #define ARG(m) "t:1: incorrect argument to function 'gl." m "'"
 #define STR(m) "t:1: incorrect string argument to function 'gl." m "'"
@@ -135,7 +125,10 @@ TEST_F(GlMembers, ArgumentFormsResultsAndErrors) {
       {"gl.Vertex(1, 'x')", ARG("Vertex")},
       {"gl.Vertex({1}) return gl.GetError()", "NO_ERROR"},
       {"gl.Color(0.5, 0.25, 0.125) return gl.Get('CURRENT_COLOR')", "0.5 0.25 0.125 1"},
-      {"gl.Color(1, 1) return gl.Get('CURRENT_COLOR')", "0.5 0.25 0.125 1"},  // does nothing
+      {"gl.Color(1, 1)", ARG("Color")},
+      {"gl.Color({1, 1})", ARG("Color")},
+      {"gl.Color()", ARG("Color")},
+      {"return gl.Get('CURRENT_COLOR')", "0.5 0.25 0.125 1"},
       {"gl.Color({0, 1, 0, 0.5}) return gl.Get('CURRENT_COLOR')", "0 1 0 0.5"},
       {"gl.Color(1, 0, 0, 1, 7) return gl.Get('CURRENT_COLOR')", "1 0 0 1"},
       {"gl.Color(1, 'a', 0)", ARG("Color")},

@@ -15,7 +15,7 @@
 #include "fendle/core.h"
 #include "fendle/core_script.h"
 #include "support/Process.h"
-#include "test_input_replay.h"
+#include "support/InputReplay.h"
 
 namespace {
 
@@ -261,7 +261,6 @@ TEST_F(ScriptWidgets, TheFrameworkInputIgnoresKeysThatAWidgetTook) {
     input.bind('start', {'enter', 'mouse_left'})
     function UI_Key(name, char, kind, handled) input.event(name, char, kind, handled) end
     function loop()
-      input.beginFrame()
       seen = seen .. (input.pressed('start') and 'P' or '') .. (input.down('start') and 'D' or '')
       input.endFrame()
     end
