@@ -4,7 +4,9 @@
 // bindings are fuzzed without a change here, and called with arguments picked
 // by the input from a pool of awkward values: wrong types, nil holes, NaN and
 // infinities, huge and negative numbers, empty and long strings, tables with
-// metatables, objects of every class, released ones among them.
+// metatables, objects of every class, released ones among them. Between calls
+// the window may run a frame of the widgets the calls made, with a key or a
+// click, and the frame loop's steps after it.
 //
 // Each call must end in a return or a Lua error. A few functions end in the
 // crash path by design on some arguments, and a few reach outside the harness;
@@ -25,12 +27,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "Tarn/Base.h"
+#include "Tarn/FocusFrame.h"
 #include "Tarn/Font.h"
 #include "Tarn/FrameStyle.h"
 #include "Tarn/InputStream.h"
@@ -39,6 +43,7 @@
 #include "Tarn/TableauFrame.h"
 #include "Tarn/TarnWindow.h"
 #include "fendle/LuaGL_common.h"
+#include "fendle/bind/ScriptDialog.h"
 #include "fendle/core.h"
 #include "fendle/core_glutil.h"
 #include "fendle/core_script.h"
@@ -89,11 +94,12 @@ pool = pack(
   "UNPACK_ROW_LENGTH", "PACK_SKIP_ROWS", "TEXTURE_ENV_MODE", "TEXTURE_BORDER_COLOR",
   "VERTEX_SHADER", "FRAGMENT_SHADER", "void main() { gl_FragColor = vec4(1); }",
   "tex", "shot.png", "no/such/folder/shot.png", "shift", "mouse_left", "arrow_up",
+  "okay", "okay,cancel", "yes,no", "yes,no,cancel", "escape", "enter", "w", 0.25,
   "\1B\1bold\1/B\1 \1Cff8800\1c\1S2\1s\1J0.5\1j\1U\1u",
   "\1S99999999999\1huge", "\1S0.000001\1tiny", "\1S-3\1neg", "\1J-1e30\1far",
   "\1Fdeadbeef\1font", "\1", "\1C\1", "a\nb\n\n\tc",
   {}, {1}, {1, 2}, {1, 2, 3}, {1, 2, 3, 4}, {0, 0, 1, 0, 1, 1, 0, 1}, {true, false},
-  {1, nil, 3}, {"1", "x", {}}, row, rows, stipple, grid, {{1, 2}, 3}, {{}, {}},
+  {1, nil, 3}, {"1", "x", {}}, {"small", "large"}, row, rows, stipple, grid, {{1, 2}, 3}, {{}, {}},
   angry, fake, proxy, print, math.floor, coroutine.create(function() end))
 )lua";
 
@@ -172,14 +178,51 @@ struct Callee {
 
 // One thing an input does. With FUZZ_TRACE set each step is written to
 // standard error as a line ("call gl.Enable 47", "release 2", "drop 3",
-// "text 6869", "constant 81", and "input" between inputs); with FUZZ_REPLAY
+// "text 6869", "constant 81", "frame 3 120 40", and "input" between inputs); with FUZZ_REPLAY
 // naming such a file the harness replays it instead of fuzzing, so that a
 // finding can be cut down to the calls that matter.
 struct Step {
-  enum Kind { kCall, kRelease, kDrop, kText, kConstant } kind;
+  enum Kind { kCall, kRelease, kDrop, kText, kConstant, kFrame } kind;
   std::string name;        // the callee, or the text (as hex in a trace)
-  std::vector<int> slots;  // pool slots: the arguments, or the object slot
+  std::vector<int> slots;  // pool slots: the arguments, or the object slot; a frame's key and mouse
 };
+
+// The keys a frame may press and release: none, the keys that widgets and
+// dialogs answer to, and the mouse's left button.
+const TarnKey kFrameKeys[] = {kNoKey,       kKeyEnter,     kKeyEscape,   kKeyTab,
+                              kKeyUp,       kKeyDown,      kKeyLeft,     kKeyRight,
+                              kKeyDelete,   kKeyBackspace, TarnKey('y'), TarnKey('n'),
+                              TarnKey('a'), TarnKey('7'),  TarnKey('-'), kMouseLButton};
+
+// One pass of the window's frames with the mouse moved to (x, y) and the key
+// pressed and released, then the frame loop's steps: the dialogs' answers, the
+// dialogs closed by scripts and the deferred kills. Event time is simulated.
+void runFrame(const TarnKey& key, int x, int y) {
+  static int now = Os::GetTime();
+  TableauFrame* root = window()->GetRootFrame();
+  root->Think(16);
+  Os::KeyEvent move(kNoKey, 0);
+  move.cursor_x = x;
+  move.cursor_y = y;
+  move.mouse_dx = 1;
+  std::vector<Os::KeyEvent> events = {move};
+  if (key != kNoKey) events.insert(events.end(), {Os::KeyEvent(key, 1), Os::KeyEvent(key, 0)});
+  events.push_back(Os::KeyEvent(kNoKey, 0));
+  for (size_t i = 0; i < events.size(); ++i) {
+    events[i].timestamp = now + 1 + (int)i;
+    events[i].cursor_x = x;
+    events[i].cursor_y = y;
+  }
+  events.back().timestamp = now + 16;
+  now += 16;
+  window()->GetInput()->Replay(false, events, 0, 0);
+  root->UpdateSize(window()->GetWidth(), window()->GetHeight());
+  root->SetPosition(0, 0, 0, 0, window()->GetWidth() - 1, window()->GetHeight() - 1);
+  root->Render();
+  answerScriptDialogs();
+  ScriptDialog::RemoveClosed();
+  killDeferred();
+}
 
 class Harness {
  public:
@@ -229,6 +272,10 @@ class Harness {
       case Step::kConstant:
         lua_pushstring(L, gl_constants[step.slots[0] % gl_constant_count].str);
         setSlot(textSlot() + 1);
+        break;
+      case Step::kFrame:
+        runFrame(kFrameKeys[step.slots[0] % std::size(kFrameKeys)], step.slots[1] % kWidth,
+                 step.slots[2] % kHeight);
         break;
       case Step::kCall:
         call(step, index);
@@ -400,7 +447,7 @@ class Harness {
 
   Step next(FuzzedDataProvider& input) {
     Step step{Step::kCall, {}, {}};
-    switch (input.ConsumeIntegralInRange(0, 11)) {
+    switch (input.ConsumeIntegralInRange(0, 12)) {
       case 0:
         return {
             Step::kRelease, {}, {objectSlot(input.ConsumeIntegralInRange(0, kObjectSlots - 1))}};
@@ -410,6 +457,11 @@ class Harness {
         return {Step::kText, input.ConsumeRandomLengthString(64), {}};
       case 3:
         return {Step::kConstant, {}, {input.ConsumeIntegral<uint16_t>()}};
+      case 4:
+        return {Step::kFrame,
+                {},
+                {input.ConsumeIntegral<uint8_t>(), input.ConsumeIntegral<uint8_t>(),
+                 input.ConsumeIntegral<uint8_t>()}};
     }
     const Callee& callee = callees_[input.ConsumeIntegralInRange<size_t>(0, callees_.size() - 1)];
     step.name = callee.name;
@@ -488,7 +540,7 @@ class Harness {
   }
 
   void trace(const Step& step) {
-    static const char* const kKinds[] = {"call", "release", "drop", "text", "constant"};
+    static const char* const kKinds[] = {"call", "release", "drop", "text", "constant", "frame"};
     std::string line = std::string(making_objects_ ? "# " : "") + kKinds[step.kind];
     if (step.kind == Step::kCall) line += " " + step.name;
     if (step.kind == Step::kText) {
@@ -609,9 +661,7 @@ void deleteGlNamesMadeByTheInput() {
 // What the frame loop does once the scripts are gone: the deferred kills, the
 // GL deletions, the performance bar's restart; and the GL names the input made.
 void endFrame() {
-  std::vector<DontKillMeBro_KillerBase*> dying;
-  dying.swap(to_be_killed);
-  for (DontKillMeBro_KillerBase* killer : dying) delete killer;
+  killDeferred();
   fendle_glutil_tick();
   startPerformanceBar();
   deleteGlNamesMadeByTheInput();
@@ -652,6 +702,7 @@ Step parseStep(const std::string& line) {
   if (kind == "release") step.kind = Step::kRelease;
   if (kind == "drop") step.kind = Step::kDrop;
   if (kind == "constant") step.kind = Step::kConstant;
+  if (kind == "frame") step.kind = Step::kFrame;
   if (kind == "text") {
     step.kind = Step::kText;
     std::string hex;
@@ -720,6 +771,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   if (!gFont) die("no font");
   InitDefaultFrameStyle(gFont);
   world = new TableauFrame();
+  window()->AddFrame(new FocusFrame(world), 0.5f, 0.5f, 0.5f, 0.5f, 0);
   deleteGlNamesMadeByTheInput();  // sets the watermarks
   atexit(finish);                 // runs before System::ShutDown, which System::Init registered
   if (const char* trace = std::getenv("FUZZ_REPLAY")) replay(trace);

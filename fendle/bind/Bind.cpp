@@ -10,6 +10,7 @@ namespace bind {
 namespace {
 
 const char kOverloadsKey[] = "bind.overloads";
+const char kFamiliesKey[] = "bind.families";
 const char kKeptKey[] = "bind.kept";
 
 // The start of every object's userdata; its holder follows. Only this file
@@ -49,7 +50,8 @@ enum class Kind { Int, Number, Bool, String, Table, Function, Any, Object };
 struct Arg {
   Kind kind;
   bool optional;
-  std::string class_name;  // for Kind::Object
+  bool repeats;            // the last argument may come again and again
+  std::string class_name;  // for Kind::Object: a class or a family
 };
 
 struct Overload {
@@ -57,6 +59,12 @@ struct Overload {
   std::vector<Arg> args;
   size_t required;        // arguments before the first optional one
   std::string signature;  // as shown in the error message
+
+  // The declared type of argument i (from 0), which may be a repeat of the last.
+  const Arg& At(size_t i) const { return i < args.size() ? args[i] : args.back(); }
+  bool Takes(size_t count) const {
+    return count >= required && (count <= args.size() || (!args.empty() && args.back().repeats));
+  }
 };
 
 struct OverloadSet {
@@ -70,7 +78,11 @@ std::string Trim(const std::string& s) {
 }
 
 Arg ParseArg(std::string word) {
-  Arg arg{Kind::Object, false, ""};
+  Arg arg{Kind::Object, false, false, ""};
+  if (word.size() > 3 && word.compare(word.size() - 3, 3, "...") == 0) {
+    arg.repeats = true;
+    word = Trim(word.substr(0, word.size() - 3));
+  }
   if (!word.empty() && word.back() == '?') {
     arg.optional = true;
     word = Trim(word.substr(0, word.size() - 1));
@@ -91,7 +103,7 @@ Overload ParseEntry(const Entry& e, const char* self_class, bool constructor) {
   Overload o{e.function, {}, 0, ""};
   std::vector<std::string> shown;
   if (self_class) {
-    o.args.push_back({Kind::Object, false, self_class});
+    o.args.push_back({Kind::Object, false, false, self_class});
     shown.push_back(std::string(self_class) + "&");
   }
   std::string list = e.args ? e.args : "";
@@ -115,9 +127,27 @@ Overload ParseEntry(const Entry& e, const char* self_class, bool constructor) {
   return o;
 }
 
+// Whether the class whose identity is class_id belongs to the family.
+bool IsInFamily(lua_State* L, const void* class_id, const char* family) {
+  const int top = lua_gettop(L);
+  bool found = false;
+  lua_getfield(L, LUA_REGISTRYINDEX, kFamiliesKey);
+  if (lua_istable(L, -1)) {
+    lua_getfield(L, -1, family);
+    if (lua_istable(L, -1)) {
+      lua_pushlightuserdata(L, const_cast<void*>(class_id));
+      lua_rawget(L, -2);
+      found = lua_toboolean(L, -1);
+    }
+  }
+  lua_settop(L, top);
+  return found;
+}
+
 bool IsClass(lua_State* L, int index, const char* class_name) {
   ObjectHeader* header = HeaderAt(L, index);
-  return header && header->class_id == ClassId(L, class_name);
+  return header && (header->class_id == ClassId(L, class_name) ||
+                    IsInFamily(L, header->class_id, class_name));
 }
 
 bool Matches(lua_State* L, const Arg& arg, int index) {
@@ -145,9 +175,9 @@ bool Matches(lua_State* L, const Arg& arg, int index) {
 
 bool Matches(lua_State* L, const Overload& o) {
   size_t top = static_cast<size_t>(lua_gettop(L));
-  if (top < o.required || top > o.args.size()) return false;
+  if (!o.Takes(top)) return false;
   for (size_t i = 0; i < top; ++i)
-    if (!Matches(L, o.args[i], static_cast<int>(i) + 1)) return false;
+    if (!Matches(L, o.At(i), static_cast<int>(i) + 1)) return false;
   return true;
 }
 
@@ -169,10 +199,11 @@ int Guarded(lua_State* L, lua_CFunction function) {
 int Call(lua_State* L, const Overload& o) {
   int top = lua_gettop(L);
   for (int i = 0; i < top; ++i) {
-    if (o.args[i].kind != Kind::Object) continue;
+    const Arg& arg = o.At(static_cast<size_t>(i));
+    if (arg.kind != Kind::Object) continue;
     ObjectHeader* header = HeaderAt(L, i + 1);
     if (header && !header->alive)
-      return luaL_error(L, "%s object has been released", o.args[i].class_name.c_str());
+      return luaL_error(L, "%s object has been released", arg.class_name.c_str());
   }
   return Guarded(L, o.function);
 }
@@ -285,6 +316,26 @@ void RegisterFunctions(lua_State* L, const Entry* entries, int table_index) {
     lua_pushvalue(L, table_index);
   }
   SetOverloads(L, lua_gettop(L), entries, nullptr);
+  lua_pop(L, 1);
+}
+
+void RegisterFamily(lua_State* L, const char* family, std::initializer_list<const char*> classes) {
+  lua_getfield(L, LUA_REGISTRYINDEX, kFamiliesKey);
+  if (!lua_istable(L, -1)) {
+    lua_pop(L, 1);
+    lua_newtable(L);
+    lua_pushvalue(L, -1);
+    lua_setfield(L, LUA_REGISTRYINDEX, kFamiliesKey);
+  }
+  lua_newtable(L);
+  for (const char* class_name : classes) {
+    const void* id = ClassId(L, class_name);
+    if (id == nullptr) luaL_error(L, "class %s is not registered", class_name);
+    lua_pushlightuserdata(L, const_cast<void*>(id));
+    lua_pushboolean(L, 1);
+    lua_rawset(L, -3);
+  }
+  lua_setfield(L, -2, family);
   lua_pop(L, 1);
 }
 

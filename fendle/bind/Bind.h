@@ -14,8 +14,11 @@
 //
 // so the binding itself reads its arguments without checking them again.
 //
-// Argument type names: int, number, bool, string, table, function, any, or the Lua
-// name of a registered class. A trailing '?' accepts nil or a missing argument too.
+// Argument type names: int, number, bool, string, table, function, any, the Lua
+// name of a registered class, or a family of classes (RegisterFamily). A
+// trailing '?' accepts nil or a missing argument too; a trailing "..." on the
+// last argument takes any number more of that type ("widget..." is one widget
+// or more).
 //
 // Objects live in userdata that hold a Holder: owning (deleted or released by a
 // custom function when Lua collects the userdata), non-owning (Lua never deletes
@@ -67,6 +70,7 @@
 #include <lua.hpp>
 
 #include <cstdint>
+#include <initializer_list>
 #include <new>
 #include <string>
 #include <utility>
@@ -95,6 +99,10 @@ void RegisterFunctions(lua_State* L, const Entry* entries, int table_index = 0);
 
 // Registers the class: its metatable, and a global callable table of its name.
 void RegisterClass(lua_State* L, const ClassDef& def);
+
+// Makes `family` a type name that takes an object of any of the classes,
+// which must be registered already.
+void RegisterFamily(lua_State* L, const char* family, std::initializer_list<const char*> classes);
 
 // The stored form of every object: its pointer behind a virtual destructor that
 // decides what happens to the object when Lua collects the userdata.

@@ -275,4 +275,34 @@ TEST_F(BindTest, ExceptionsFromBindingsBecomeLuaErrors) {
             "false string");
 }
 
+// A second class, a family of both, and a function of one family member or more.
+int w_Gauge_new(lua_State* L) {
+  bind::PushOwned(L, "Gauge", new Counter{static_cast<int>(lua_tointeger(L, 1)), "gauge"});
+  return 1;
+}
+int w_Total(lua_State* L) {
+  int total = 0;
+  for (int i = 1; i <= lua_gettop(L); ++i) total += bind::Object<Counter>(L, i)->value;
+  lua_pushinteger(L, total);
+  return 1;
+}
+const bind::Entry kGaugeConstructors[] = {{"Gauge", w_Gauge_new, "int"}, {nullptr}};
+const bind::Entry kTotal[] = {{"Total", w_Total, "meter...", "int"}, {nullptr}};
+
+TEST_F(BindTest, FamiliesTakeAnyOfTheirClassesAndALastArgumentMayRepeat) {
+  bind::RegisterClass(L, {"Gauge", kGaugeConstructors, nullptr});
+  bind::RegisterFamily(L, "meter", {"Counter", "Gauge"});
+  bind::RegisterFunctions(L, kTotal);
+  EXPECT_EQ(Run("return Total(Counter(1))"), "1");
+  EXPECT_EQ(Run("return Total(Counter(1), Gauge(5), Counter(10))"), "16");
+  const std::string error = "error: No matching overload found, candidates:\nint Total(meter...)";
+  EXPECT_EQ(Run("return Total()"), error);
+  EXPECT_EQ(Run("return Total(Counter(1), 2)"), error);
+  EXPECT_EQ(Run("return Value(Gauge(1))"),
+            "error: No matching overload found, candidates:\nint Value(Counter)");
+  EXPECT_NE(Run("local g = Gauge(1) debug.getmetatable(g).__gc(g) return Total(Counter(1), g)")
+                .find("meter object has been released"),
+            std::string::npos);
+}
+
 }  // namespace
