@@ -108,6 +108,12 @@ class Input {
   // The platform-independent part of Think: brings the derived keys up to date
   // with their bindings and replays the given raw events (the last one is the
   // pump's state event). window_x, window_y: the window's screen position.
+  //
+  // A key handler may run frames of its own (a modal dialog), and with them
+  // replays nested in this one. When such frames return, the interrupted
+  // frame takes up its own per-frame state again (the keys pressed, released
+  // and down in it; keys down now count as down in it too) and does not replay
+  // the time that the nested frames already did.
   void Replay(bool lost_focus, const std::vector<Os::KeyEvent>& events, int window_x, int window_y);
   // Replaces the joystick trackers when the count changes; returns whether it did.
   bool SetNumJoysticks(int num_joysticks);
@@ -177,6 +183,18 @@ class Input {
   void ReadStateEvent(const Os::KeyEvent& event);
   void FillDownKeysFrame();
 
+  // The per-frame state of a frame whose replay nested frames interrupted.
+  struct FrameRecord {
+    std::vector<KeyState> derived, keyboard, any_joystick;
+    std::vector<std::vector<KeyState>> joysticks;
+    std::vector<TarnKey> pressed_keys;
+  };
+  FrameRecord RecordFrame() const;
+  void ResumeFrame(const FrameRecord& record);
+  // Called by the replay at `level` after it delivered events: takes up its
+  // frame again if nested replays ran meanwhile, and says whether they did.
+  bool ResumeIfInterrupted(int level);
+
   TarnWindow* window_;
   int last_event_time_;
   bool has_event_time_;
@@ -196,6 +214,8 @@ class Input {
   std::vector<std::vector<KeyTracker>> joystick_trackers_;
   KeyState any_joystick_states_[kNumJoystickKeys];
   std::vector<KeyState> derived_key_states_;
+  int replay_depth_ = 0;                         // replays in progress
+  std::vector<FrameRecord> interrupted_frames_;  // one per interrupted replay, outermost first
 
   static std::vector<std::string> derived_key_names_;
   static std::vector<std::vector<DerivedKeyBinding>> derived_key_bindings_;

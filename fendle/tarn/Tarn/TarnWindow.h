@@ -102,6 +102,9 @@ class TarnWindow {
   FocusFrame* GetNextPossibleFocusFrame(FocusFrame* frame) const;
   FocusFrame* GetPrevPossibleFocusFrame(FocusFrame* frame) const;
   FocusFrame* ChooseFocus(FocusFrame* current, const std::vector<FocusFrame*>& candidates) const;
+  // Offers the event to the frame, then outwards to its enclosing focus frames
+  // while they are in focus, until one handles it. A frame that leaves the
+  // window during its call (a dialog that closes itself) ends the walk.
   bool SendKeyEventToFrame(FocusFrame* frame, const KeyEvent& event, bool gained_focus);
   // Called by the input manager for every key event.
   void OnKeyEvent(const KeyEvent& event);
@@ -110,6 +113,8 @@ class TarnWindow {
   static void UnregisterAllPings(const TarnFrame* frame);
 
  private:
+  class FocusWatch;
+
   void SetFixedGlState(int width, int height);
   void UpdateFocusedFrames(FocusFrame* old_focus, FocusFrame* new_focus, bool ping);
   void SetFocusChainState(bool in_focus);
@@ -134,6 +139,9 @@ class TarnWindow {
   int window_x_, window_y_;
   bool is_resolving_pings_;
   std::vector<FocusFrame*> focus_stack_;
+  // Focus frames whose key handlers are running; a frame that unregisters is
+  // cleared here (FocusWatch).
+  std::vector<FocusFrame*> watched_focus_frames_;
   TableauFrame* root_frame_;
   Input* input_;
 

@@ -1,5 +1,7 @@
 #include "Tarn/Input.h"
 
+#include <algorithm>
+
 #include "Tarn/System.h"
 #include "Tarn/TarnWindow.h"
 
@@ -372,6 +374,11 @@ void Input::ReadStateEvent(const Os::KeyEvent& event) {
 
 void Input::Replay(bool lost_focus, const std::vector<Os::KeyEvent>& os_events, int window_x,
                    int window_y) {
+  // A replay that starts while others run belongs to frames run from a key
+  // handler of the innermost one, which keeps its own frame's state aside.
+  if (replay_depth_ > (int)interrupted_frames_.size()) interrupted_frames_.push_back(RecordFrame());
+  const int level = replay_depth_++;
+
   // Bindings may have changed since the last frame.
   derived_key_states_.resize(GetNumDerivedKeys());
   for (int i = 0; i < (int)derived_key_states_.size(); i++) {
@@ -392,6 +399,7 @@ void Input::Replay(bool lost_focus, const std::vector<Os::KeyEvent>& os_events, 
     if (!has_event_time_ || latest > last_event_time_) last_event_time_ = latest;
     has_event_time_ = true;
   }
+  ResumeIfInterrupted(level);
 
   down_keys_frame_.clear();
   pressed_keys_frame_.clear();
@@ -410,8 +418,15 @@ void Input::Replay(bool lost_focus, const std::vector<Os::KeyEvent>& os_events, 
         last_event_time_ = event.timestamp;
         has_event_time_ = true;
       }
-      // Every multiple of 10 before the event that no earlier event has reached.
-      for (int m = CeilToTick(last_event_time_); m < event.timestamp; m += kTickMs) Tick();
+      // Every multiple of 10 before the event that no earlier tick has
+      // reached. The time is taken before the tick, so that frames run from
+      // its key handlers replay what comes after it, and not again here.
+      for (int m = CeilToTick(last_event_time_); m < event.timestamp;
+           m = CeilToTick(last_event_time_)) {
+        last_event_time_ = std::max(last_event_time_, m + 1);
+        Tick();
+        ResumeIfInterrupted(level);
+      }
       if (event.timestamp > last_event_time_) last_event_time_ = event.timestamp;
       ReadStateEvent(event);
       if (event.key == kNoKey) {
@@ -419,10 +434,65 @@ void Input::Replay(bool lost_focus, const std::vector<Os::KeyEvent>& os_events, 
         mouse_dy_ += event.mouse_dy;
       } else {
         SetNonDerivedKeyPressAmount(event.key, event.press_amount);
+        ResumeIfInterrupted(level);
       }
     }
   }
   FillDownKeysFrame();
+  replay_depth_--;
+}
+
+Input::FrameRecord Input::RecordFrame() const {
+  FrameRecord record;
+  record.derived = derived_key_states_;
+  record.keyboard.assign(keyboard_trackers_, keyboard_trackers_ + kNumKeyboardKeys);
+  record.any_joystick.assign(any_joystick_states_, any_joystick_states_ + kNumJoystickKeys);
+  for (const auto& joystick : joystick_trackers_)
+    record.joysticks.emplace_back(joystick.begin(), joystick.end());
+  record.pressed_keys = pressed_keys_frame_;
+  return record;
+}
+
+namespace {
+
+// The per-frame fields of each state from the record; states that the record
+// does not know (keys or joysticks added since) start the frame afresh.
+template <class States>
+void ResumeStates(const std::vector<Input::KeyState>& saved, States& states) {
+  size_t i = 0;
+  for (Input::KeyState& state : states) {
+    if (i >= saved.size()) {
+      state.StartFrame();
+      continue;
+    }
+    const Input::KeyState& old = saved[i++];
+    state.frame_press_amount = old.frame_press_amount;
+    state.frame_time = old.frame_time;
+    state.is_down_frame = old.is_down_frame || state.is_down;
+    state.is_pressed_frame = old.is_pressed_frame;
+    state.is_pressed_no_repeat_frame = old.is_pressed_no_repeat_frame;
+    state.is_released_frame = old.is_released_frame;
+  }
+}
+
+}  // namespace
+
+void Input::ResumeFrame(const FrameRecord& record) {
+  ResumeStates(record.derived, derived_key_states_);
+  ResumeStates(record.keyboard, keyboard_trackers_);
+  ResumeStates(record.any_joystick, any_joystick_states_);
+  for (size_t j = 0; j < joystick_trackers_.size(); j++) {
+    static const std::vector<KeyState> kNone;
+    ResumeStates(j < record.joysticks.size() ? record.joysticks[j] : kNone, joystick_trackers_[j]);
+  }
+  pressed_keys_frame_ = record.pressed_keys;
+}
+
+bool Input::ResumeIfInterrupted(int level) {
+  if ((int)interrupted_frames_.size() <= level) return false;
+  ResumeFrame(interrupted_frames_.back());
+  interrupted_frames_.pop_back();
+  return true;
 }
 
 void Input::Tick() {
@@ -448,6 +518,7 @@ void Input::Tick() {
 }
 
 void Input::FillDownKeysFrame() {
+  down_keys_frame_.clear();
   for (int i = 0; i < (int)derived_key_states_.size(); i++) {
     if (derived_key_states_[i].is_down_frame)
       down_keys_frame_.push_back(TarnKey(i, kDeviceDerived));

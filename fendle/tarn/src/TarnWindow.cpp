@@ -307,6 +307,8 @@ int TarnWindow::RegisterFocusFrame(FocusFrame* frame) {
 }
 
 void TarnWindow::UnregisterFocusFrame(FocusFrame* frame) {
+  std::replace(watched_focus_frames_.begin(), watched_focus_frames_.end(), frame,
+               static_cast<FocusFrame*>(nullptr));
   int layer = frame->layer_;
   if (layer >= 0 && layer < (int)focus_stack_.size() && focus_stack_[layer] == frame) {
     FocusFrame* replacement = GetPrevPossibleFocusFrame(frame);
@@ -396,9 +398,31 @@ FocusFrame* TarnWindow::ChooseFocus(FocusFrame* current,
   return current;
 }
 
+// Tells whether a focus frame left the window while it was watched: a frame
+// removed by a key handler may be deleted already.
+class TarnWindow::FocusWatch {
+ public:
+  FocusWatch(TarnWindow* window, FocusFrame* frame)
+      : window_(window), slot_(window->watched_focus_frames_.size()) {
+    window->watched_focus_frames_.push_back(frame);
+  }
+  ~FocusWatch() { window_->watched_focus_frames_.resize(slot_); }
+  FocusWatch(const FocusWatch&) = delete;
+  FocusWatch& operator=(const FocusWatch&) = delete;
+
+  bool HasLeft() const { return window_->watched_focus_frames_[slot_] == nullptr; }
+
+ private:
+  TarnWindow* window_;
+  size_t slot_;
+};
+
 bool TarnWindow::SendKeyEventToFrame(FocusFrame* frame, const KeyEvent& event, bool gained_focus) {
   for (FocusFrame* f = frame; f != nullptr && f->IsFocused(); f = f->GetEnclosingFocusFrame()) {
+    FocusWatch watch(this, f);
     if (f->OnKeyEvent(event, gained_focus)) return true;
+    // Its enclosing frames may have gone with it.
+    if (watch.HasLeft()) return false;
   }
   return false;
 }
@@ -406,7 +430,8 @@ bool TarnWindow::SendKeyEventToFrame(FocusFrame* frame, const KeyEvent& event, b
 void TarnWindow::OnKeyEvent(const KeyEvent& event) {
   FocusFrame* focus = GetFocus();
   if (focus == nullptr) return;
-  if (SendKeyEventToFrame(focus, event, false)) return;
+  FocusWatch watch(this, focus);
+  if (SendKeyEventToFrame(focus, event, false) || watch.HasLeft()) return;
   KeyEvent::Type type = event.GetType();
   if (type == KeyEvent::Press || type == KeyEvent::DoublePress) {
     auto collect = [focus](auto&& predicate) {
