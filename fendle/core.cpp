@@ -18,6 +18,7 @@
 #include "fendle/LuaGL_common.h"
 #include "fendle/LuaGL_ext.h"
 #include "fendle/args.h"
+#include "fendle/bind/ScriptDialog.h"
 #include "fendle/core_glutil.h"
 #include "fendle/core_lualib.h"
 #include "fendle/core_script.h"
@@ -43,8 +44,9 @@ namespace {
 
 // The names of the scripts' globals, kept as Lua strings in the registry so
 // that the lookups at every call need not hash them again.
-const char* const kScriptGlobalNames[] = {"generic_wrap", "wrap_init", "de_fuckshit", "UI_Loop",
-                                          "gcstep",       "render",    "UI_Key",      "fuckshit"};
+const char* const kScriptGlobalNames[] = {"generic_wrap", "wrap_init", "de_fuckshit",
+                                          "UI_Loop",      "gcstep",    "render",
+                                          "UI_Key",       "fuckshit",  "UI_Dialog"};
 int gScriptGlobalRefs[std::size(kScriptGlobalNames)];
 
 void pushGlobal(ScriptGlobal global) {
@@ -111,10 +113,14 @@ void buildFrameTree() {
   window()->AddFrame(new FocusFrame(world), 0.5, 0.5, 0.5, 0.5, 0);
 }
 
+// Deleting an object may let go of others (a widget holds its container):
+// they go in the same step.
 void killDeferred() {
-  std::vector<DontKillMeBro_KillerBase*> dying;
-  dying.swap(to_be_killed);
-  for (DontKillMeBro_KillerBase* killer : dying) delete killer;
+  while (!to_be_killed.empty()) {
+    std::vector<DontKillMeBro_KillerBase*> dying;
+    dying.swap(to_be_killed);
+    for (DontKillMeBro_KillerBase* killer : dying) delete killer;
+  }
 }
 
 // F12 reloads the scripts once per press: it must be up for a whole frame
@@ -147,6 +153,7 @@ void runFrames(int argc, char** argv) {
   while (window()->IsCreated()) {
     system()->Think();
     int now = system()->GetTime();
+    answerScriptDialogs();
     callScriptFrame(now - last);
     reloadOnKey(argc, argv, &reload_latched);
     finishScriptFrame();
@@ -197,7 +204,28 @@ void finishScriptFrame() {
     if (lua_pcall(L, 1, 0, 0)) crash();
   }
   killDeferred();
+  ScriptDialog::RemoveClosed();
   fendle_glutil_tick();
+}
+
+void answerScriptDialogs() {
+  for (ScriptDialog* dialog : ScriptDialog::TakeAnswered()) {
+    pushGlobal(kUiDialog);
+    bool is_defined = lua_isfunction(L, -1);
+    lua_pop(L, 1);
+    if (!is_defined) continue;
+    pushWrapped(kUiDialog);
+    if (!pushDialogHandle(L, dialog)) {
+      lua_pop(L, 2);
+      continue;
+    }
+    lua_pushstring(L, dialog->GetAnswer());
+    if (dialog->HasPrompt())
+      lua_pushlstring(L, dialog->GetText().data(), dialog->GetText().size());
+    else
+      lua_pushnil(L);
+    if (lua_pcall(L, 4, 0, 0)) crash();
+  }
 }
 
 void fendle_init(const std::string& title, const std::string& font_file, int width, int height,

@@ -38,7 +38,8 @@ enum ScriptGlobal {
   kGcStep,
   kRender,
   kUiKey,
-  kFuckshit
+  kFuckshit,
+  kUiDialog
 };
 // Prepares the fast lookups of those names in a new state `L`; luainit does it.
 void internScriptGlobalNames();
@@ -50,6 +51,8 @@ void pushWrapped(ScriptGlobal function);
 // milliseconds; then gcstep, the deferred kills and the GL deletions.
 void callScriptFrame(int elapsed_ms);
 void finishScriptFrame();
+// The dialogs answered in this frame go, and UI_Dialog hears each answer.
+void answerScriptDialogs();
 
 void luainit(int argc, char** argv);
 void luashutdown();

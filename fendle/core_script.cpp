@@ -3,9 +3,12 @@
 #include <GL/gl.h>
 #include <lua.hpp>
 
+#include <algorithm>
 #include <utility>
 
 #include "Tarn/System.h"
+#include "Tarn/TarnWindow.h"
+#include "fendle/bind/ScriptWidget.h"
 #include "fendle/core_lualib.h"
 #include "fendle/debug.h"
 
@@ -103,6 +106,16 @@ std::string scriptNameOfKey(const TarnKey& key) {
   return "";
 }
 
+TarnKey uiKeyByName(const std::string& name) {
+  for (const auto& [script_name, key] : kScriptKeys)
+    if (name == script_name && !isModifierName(name)) return key;
+  for (const auto& [script_name, key] : kEventOnlyKeys)
+    if (name == script_name) return key;
+  if (name.size() == 1 && !scriptNameOfKey(TarnKey(static_cast<unsigned char>(name[0]))).empty())
+    return TarnKey(static_cast<unsigned char>(name[0]));
+  return kNoKey;
+}
+
 void Layer::Render() const {
   PerfStack scope(0.5, 0, 0);
   pushWrapped(kRender);
@@ -111,8 +124,20 @@ void Layer::Render() const {
   lua_pop(L, 1);
 }
 
+bool KeyList::IsTaken(const TarnKey& key, const KeyEvent& event) {
+  bool taken = takeScriptKeyTaken() || window()->GetNumFocusLayers() > 1;
+  auto down = std::find(taken_down_.begin(), taken_down_.end(), key);
+  if (event.GetType() == KeyEvent::Release && down != taken_down_.end()) {
+    taken_down_.erase(down);
+    return true;
+  }
+  if (taken && event.IsPress() && down == taken_down_.end()) taken_down_.push_back(key);
+  return taken;
+}
+
 void KeyList::OnKeyEvent(const KeyEvent& event) {
   TarnKey key = event.GetKeys().empty() ? kNoKey : event.GetKeys()[0];
+  bool taken = IsTaken(key, event);
   std::string name = scriptNameOfKey(key);
   char character = input()->GetAsciiValue(key);
   if (name.empty() && character == 0) return;
@@ -126,7 +151,8 @@ void KeyList::OnKeyEvent(const KeyEvent& event) {
   else
     lua_pushlstring(L, &character, 1);
   lua_pushstring(L, eventKind(event.GetType()));
-  if (lua_pcall(L, 4, 0, 0)) failFromScript();
+  lua_pushboolean(L, taken);
+  if (lua_pcall(L, 5, 0, 0)) failFromScript();
 }
 
 void Perfbar::Render() const {

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Tarn/Input.h"
 #include "Tarn/TableauFrame.h"
@@ -58,10 +59,19 @@ class Layer : public Destroyable<TarnFrame> {
   void Render() const override;
 };
 
-// Forwards key events with a script name or a character to UI_Key.
+// Forwards key events with a script name or a character to UI_Key, saying
+// whether a frame in focus took the key.
 class KeyList : public KeyListener {
  public:
   void OnKeyEvent(const KeyEvent& event) override;
+
+ private:
+  // Taken: handled by a script widget in focus or one that the key moved the
+  // focus to, or any key while a dialog holds the keyboard. The release of a
+  // key whose press was taken is taken too.
+  bool IsTaken(const TarnKey& key, const KeyEvent& event);
+
+  std::vector<TarnKey> taken_down_;
 };
 
 // Draws the performance bar over everything when it is switched on.
@@ -87,6 +97,8 @@ void set_perfbar(bool on);
 TarnKey scriptKeyByName(const std::string& id);
 // The script name of a key for UI_Key, or empty.
 std::string scriptNameOfKey(const TarnKey& key);
+// The key that UI_Key calls `name`, or kNoKey when UI_Key has no such name.
+TarnKey uiKeyByName(const std::string& name);
 
 // Binds the script interface into the state's globals.
 void fendle_bind_script_interface(lua_State* L);
@@ -95,3 +107,4 @@ void fendle_bind_text_frames(lua_State* L);
 void fendle_bind_textures(lua_State* L);
 void fendle_bind_sounds(lua_State* L);
 void fendle_bind_key_value_files(lua_State* L);
+void fendle_bind_widgets(lua_State* L);

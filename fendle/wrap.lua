@@ -85,8 +85,10 @@ function render()
   end
 end
 
-function UI_Key(name, char, kind)
-  fendle.input.event(name, char, kind)
+-- A key that a widget or a dialog took goes no further than the input module.
+function UI_Key(name, char, kind, handled)
+  fendle.input.event(name, char, kind, handled)
+  if handled then return end
   if fendle.key and fendle.key(name, char, kind) then return end
   fendle.screens.key(name, char, kind)
 end

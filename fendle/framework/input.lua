@@ -9,7 +9,8 @@
 -- "shift", "mouse_left", "a".."z", "0".."9", ...). "delete" and "f2" are
 -- known only from key events, so their state is kept here from those events.
 -- A controller (for instance a demo that plays itself) can hold actions down
--- with input.hold, as if a key were down.
+-- with input.hold, as if a key were down. A key that a widget or a dialog
+-- took (UI_Key's fifth argument) counts as up until it is released.
 local input = {}
 
 local bindings = {}
@@ -18,6 +19,8 @@ local held_before = {}   -- the same, last frame
 local event_down = {}    -- event-only key name -> true while down
 local event_pressed = {} -- event-only key name -> true when pressed this frame
 local event_only = {delete = true, f2 = true}
+local taken_down = {}    -- key name -> true while a key that a widget took is down
+local taken_frame = {}   -- key name -> true when a widget took the key this frame
 
 function input.bind(action, names)
   bindings[action] = names
@@ -27,7 +30,9 @@ function input.bindings(action) return bindings[action] end
 
 local function anyKey(action, test)
   for _, name in ipairs(bindings[action] or {}) do
-    if event_only[name] then
+    if taken_down[name] or taken_frame[name] then
+      -- a widget has it
+    elseif event_only[name] then
       if (test == IsKeyDownFrame and event_down[name]) or event_pressed[name] then return true end
     elseif test(name) then
       return true
@@ -73,9 +78,15 @@ function input.actionOf(name)
 end
 
 -- Called by the framework with every key event and at each frame's start and end.
-function input.event(name, char, kind)
-  if not name or not event_only[name] then return end
-  if kind == "press" or kind == "press_double" then
+function input.event(name, char, kind, handled)
+  if not name then return end
+  if kind == "release" then
+    taken_down[name] = nil
+  elseif handled then
+    taken_down[name], taken_frame[name] = true, true
+  end
+  if not event_only[name] then return end
+  if (kind == "press" or kind == "press_double") and not handled then
     event_down[name], event_pressed[name] = true, true
   elseif kind == "release" then
     event_down[name] = nil
@@ -86,6 +97,7 @@ function input.beginFrame() end
 
 function input.endFrame()
   event_pressed = {}
+  taken_frame = {}
   held_before = {}
   for action in pairs(held) do held_before[action] = true end
 end
