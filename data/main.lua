@@ -13,6 +13,7 @@ local screens, draw, text, input, clock = fendle.screens, fendle.draw, fendle.te
 local World = dofile("data/world.lua")
 local Mist = dofile("data/mist.lua")
 local Options = dofile("data/options.lua")
+local Underlay = dofile("data/underlay.lua")
 
 input.bind("start", {"enter", "mouse_left"})
 input.bind("pause", {"p"})
@@ -299,11 +300,12 @@ function over:draw()
   self.block:draw(GetScreenX() / 2, 220, 0.5)
 end
 
--- The Options screen: the volume on a slider, then a menu of the move keys,
--- the player's name and the mist, then a Back button. Up and Down move
--- between them; leaving (Back or Escape) saves the options and puts them to
--- work. The widgets are made anew each time the screen opens, from the
--- options in use.
+-- The Options screen: a window with the volume on a slider, and one with a
+-- menu of the move keys, the player's name and the mist, and a Back button.
+-- Up and Down
+-- go from one to the next; leaving (Back or Escape) saves the options and
+-- puts them to work. The widgets are made anew, from the options in use,
+-- each time the screen opens.
 
 options = screens.new("options")
 input.bind("menu_up", {"arrow_up"})
@@ -311,21 +313,18 @@ input.bind("menu_down", {"arrow_down"})
 
 local option_labels = {left = "Move left", right = "Move right", up = "Move up",
                        down = "Move down", name = "Name", mist = "Mist"}
-options.hint = text.block(tags{size = 1, color = "a9bfd2"} ..
+options.hint = text.block(tags{size = 1, color = "d6e2ee"} ..
                           "Up and Down choose   Enter changes   Delete clears a key\n" ..
                           "Escape saves and goes back")
-options.heading = text.label("Options", 0.06, {1, 0.91, 0.66})
-options.volume_label = text.label("", 0.032, {0.84, 0.89, 0.93})
-
-local kPanel = {x = 262, y = 110, w = 500, h = 560}  -- canvas units
+options.label = text.label("", 0.032, {0.84, 0.89, 0.93})
+options.underlay = Underlay.new()
 
 function options:enter()
   self.world = World.new()
   ShowMouseCursor(true)
   startAmbient()
   local current = game.options
-  self.volume = Slider_Make(0.22, 0, 100, current.volume)
-  self.volume:Place(0.5, 0.29, 0, 0.5)
+  self.volume = Slider_Make(0.2, 0, 100, current.volume)
   self.menu = Menu_Make()
   self.items = {}
   for _, move in ipairs(Options.moves) do
@@ -333,23 +332,26 @@ function options:enter()
     self.items[move] = self.menu:AddKey(option_labels[move], key)
   end
   self.items.name = self.menu:AddText("Name", current.name, Options.name_length)
-  local mist = current.mist == "plain" and 2 or 1
-  self.items.mist = self.menu:AddChoice("Mist", Options.mists, mist)
-  self.menu:Place(0.5, 0.35, 0.5, 0)
+  self.items.mist = self.menu:AddChoice("Mist", Options.mists, current.mist == "plain" and 2 or 1)
   self.back = Button_Make("Back")
-  self.back:Place(0.5, 0.8, 0.5, 0.5)
+  self.windows = {Window_Make("Volume", self.volume),
+                  Window_Make("Options", Column_Make(self.menu, self.back))}
+  self.windows[1]:Place(0.5, 0.2, 0.5, 0)
+  self.windows[2]:Place(0.5, 0.34, 0.5, 0)
+  for _, window in ipairs(self.windows) do window:SetDepth(Underlay.depth) end
   self.menu:Focus()
-  self.watch = {}
+  self.seen = {volume = current.volume}
 end
 
 function options:leave()
-  for _, widget in ipairs({self.volume, self.menu, self.back}) do widget:Hide() end
-  self.volume, self.menu, self.back = nil, nil, nil
+  for _, window in ipairs(self.windows) do window:Hide() end
+  self.windows, self.volume, self.menu, self.back = nil, nil, nil, nil
 end
 
-local function labelOfItem(screen, item)
-  for key, number in pairs(screen.items) do
-    if number == item then return option_labels[key] end
+-- The option that a menu item sets.
+function options:keyOfItem(item)
+  for key, number in pairs(self.items) do
+    if number == item then return key end
   end
 end
 
@@ -361,81 +363,80 @@ function options:value(key)
   return Options.isKey(value) and value or ""
 end
 
-function options:collect()
-  local collected = {volume = self.volume:GetValue()}
-  for key in pairs(self.items) do collected[key] = self:value(key) end
-  return collected
+function options:chosen()
+  local chosen = {volume = self.volume:GetValue()}
+  for key in pairs(self.items) do chosen[key] = self:value(key) end
+  return chosen
 end
 
--- Logs what the player is doing, one line per change, so that tests can
--- follow the screen: "options: on Move right", "options: editing Name",
--- "options: Name is Ada", "options: volume 70".
+-- Follows the screen in the log, a line per change, so that tests can wait
+-- for it: "options: on Move right", "options: editing Name", "options: Name
+-- is Ada", "options: volume 70".
 function options:report()
-  local w, menu = self.watch, self.menu
-  local focus = self.volume:IsInFocus() and "Volume" or self.back:IsInFocus() and "Back" or
-                labelOfItem(self, menu:GetSelection())
-  local editing = menu:IsEditing()
-  if focus ~= w.focus then print("options: on " .. focus) end
-  if editing and not w.editing then print("options: editing " .. focus) end
-  if w.editing and not editing then
-    local key
-    for k, number in pairs(self.items) do
-      if number == menu:GetSelection() then key = k end
-    end
-    local value = self:value(key)
-    print("options: " .. focus .. " is " .. (value == "" and "none" or value))
+  local seen, menu = self.seen, self.menu
+  local at = self.volume:IsInFocus() and "Volume" or self.back:IsInFocus() and "Back" or
+             option_labels[self:keyOfItem(menu:GetSelection())]
+  if at ~= seen.at then print("options: on " .. at) end
+  if menu:IsEditing() and not seen.editing then print("options: editing " .. at) end
+  seen.at, seen.editing = at, menu:IsEditing()
+  local chosen = self:chosen()
+  if chosen.volume ~= seen.volume then
+    print("options: volume " .. chosen.volume)
+    SetMasterVolume(chosen.volume / 100)
   end
-  w.focus, w.editing = focus, editing
+  for key in pairs(self.items) do
+    if seen[key] and chosen[key] ~= seen[key] then
+      print("options: " .. option_labels[key] .. " is " .. (chosen[key] == "" and "none" or chosen[key]))
+    end
+  end
+  for key, value in pairs(chosen) do seen[key] = value end
 end
 
-function options:update(dt)
-  self.world.camera = self.world.camera + dt * 30
-  self.world.time = self.world.time + dt
-  local volume = self.volume:GetValue()
-  if volume ~= self.watch.volume then
-    if self.watch.volume then print("options: volume " .. volume) end
-    self.watch.volume = volume
-    SetMasterVolume(volume / 100)
-  end
-  self:report()
-  local menu, items = self.menu, 0
-  for _ in pairs(self.items) do items = items + 1 end
-  if self.back:WasPressed() or input.pressed("back") then
-    local chosen = self:collect()
-    Options.save(chosen)
-    useOptions(chosen)
-    screens.switch(title)
-  elseif menu:IsEditing() then
-    return
-  elseif input.pressed("menu_up") then
+-- Up and Down that the focused widget leaves alone go on to the next one.
+function options:moveFocus()
+  local menu, last = self.menu, #Options.moves + 2
+  if input.pressed("menu_up") then
     if self.back:IsInFocus() then
       menu:Focus()
-      menu:SetSelection(items)
-    elseif menu:IsInFocus() and menu:GetSelection() == 1 then
+      menu:SetSelection(last)
+    elseif menu:IsInFocus() then
       self.volume:Focus()
     end
   elseif input.pressed("menu_down") then
     if self.volume:IsInFocus() then
       menu:Focus()
       menu:SetSelection(1)
-    elseif menu:IsInFocus() and menu:GetSelection() == items then
+    elseif menu:IsInFocus() then
       self.back:Focus()
     end
   end
 end
 
+function options:update(dt)
+  self.world.camera = self.world.camera + dt * 30
+  self.world.time = self.world.time + dt
+  self:report()
+  if self.back:WasPressed() or input.pressed("back") then
+    local chosen = self:chosen()
+    Options.save(chosen)
+    useOptions(chosen)
+    screens.switch(title)
+  elseif not self.menu:IsEditing() then
+    self:moveFocus()
+  end
+end
+
 function options:draw()
+  self.underlay:keep(self.windows)
   drawValley(self.world, false)
   dim(0.45)
-  draw.onCanvas(function()
-    draw.rect(kPanel.x, kPanel.y, kPanel.w, kPanel.h, 0.05, 0.07, 0.14, 0.85)
-  end)
-  self.heading:draw(GetScreenX() / 2, kPanel.y + 14, 0.5)
-  local volume = self.volume:GetValue()
-  self.volume_label:set("Volume"):draw(kPanel.x + 40, GetScreenY() * 0.29, 0, 0.5)
-  self.volume_label:set(tostring(volume)):draw(GetScreenX() * 0.5 + GetScreenX() * 0.22 + 16,
-                                               GetScreenY() * 0.29, 0, 0.5)
-  self.hint:draw(GetScreenX() / 2, kPanel.y + kPanel.h + 16, 0.5)
+  self.underlay:put()
+  local _, _, scale = draw.canvas()
+  local slider, window = self.volume, self.windows[2]
+  self.label:set(tostring(slider:GetValue()))
+  self.label:draw((slider:GetX() + slider:GetWidth()) / scale + 16,
+                  (slider:GetY() + slider:GetHeight() / 2) / scale, 0, 0.5)
+  self.hint:draw(GetScreenX() / 2, (window:GetY() + window:GetHeight()) / scale + 24, 0.5)
 end
 
 -- Keys that work on every screen ----------------------------------------------
