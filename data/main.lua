@@ -71,15 +71,15 @@ local function useOptions(options)
   print("options: " .. Options.describe(options))
 end
 
--- "WASD", or the keys one by one when they are not all letters.
+-- "WASD", or the keys one by one when they are not all letters and digits.
 local function moveKeysText()
   local keys, letters = {}, true
   for _, move in ipairs({"up", "left", "down", "right"}) do
     local key = game.options[move]
-    if key ~= "" then keys[#keys + 1] = key:upper() end
+    if key ~= "" then keys[#keys + 1] = key:upper():gsub("_", " ") end
     letters = letters and #key == 1
   end
-  return table.concat(keys, letters and "" or " ")
+  return table.concat(keys, letters and "" or "  ")
 end
 
 -- Sound ---------------------------------------------------------------------
@@ -340,7 +340,7 @@ function options:enter()
   self.windows[2]:Place(0.5, 0.34, 0.5, 0)
   for _, window in ipairs(self.windows) do window:SetDepth(Underlay.depth) end
   self.menu:Focus()
-  self.seen = {volume = current.volume}
+  self.seen = Options.copy(current)
 end
 
 function options:leave()
@@ -371,25 +371,26 @@ end
 
 -- Follows the screen in the log, a line per change, so that tests can wait
 -- for it: "options: on Move right", "options: editing Name", "options: Name
--- is Ada", "options: volume 70".
+-- is Ada" (also when editing leaves it as it was), "options: volume 70".
 function options:report()
   local seen, menu = self.seen, self.menu
   local at = self.volume:IsInFocus() and "Volume" or self.back:IsInFocus() and "Back" or
              option_labels[self:keyOfItem(menu:GetSelection())]
+  local editing, done = menu:IsEditing(), seen.editing and not menu:IsEditing()
   if at ~= seen.at then print("options: on " .. at) end
-  if menu:IsEditing() and not seen.editing then print("options: editing " .. at) end
-  seen.at, seen.editing = at, menu:IsEditing()
+  if editing and not seen.editing then print("options: editing " .. at) end
   local chosen = self:chosen()
   if chosen.volume ~= seen.volume then
     print("options: volume " .. chosen.volume)
     SetMasterVolume(chosen.volume / 100)
   end
-  for key in pairs(self.items) do
-    if seen[key] and chosen[key] ~= seen[key] then
-      print("options: " .. option_labels[key] .. " is " .. (chosen[key] == "" and "none" or chosen[key]))
+  for key, label in pairs(option_labels) do
+    if chosen[key] ~= seen[key] or (done and label == seen.at) then
+      print("options: " .. label .. " is " .. (chosen[key] == "" and "none" or chosen[key]))
     end
   end
   for key, value in pairs(chosen) do seen[key] = value end
+  seen.at, seen.editing = at, editing
 end
 
 -- Up and Down that the focused widget leaves alone go on to the next one.

@@ -1,7 +1,8 @@
 -- The player's options, kept in the configuration folder as a key/value file
 -- ("options.txt"): read at start-up, written when the Options screen is left.
 -- The file is the player's to edit or break, so a value that does not make
--- sense gives way to its default, with a log line saying so.
+-- sense gives way to its default, with a log line saying so. A move without
+-- a key of its own is "" here and "none" in the file.
 local Options = {}
 
 Options.moves = {"left", "right", "up", "down"}  -- actions with a key of the player's choice
@@ -45,11 +46,30 @@ local function isMist(text)
   return false
 end
 
+local function isMove(key)
+  for _, move in ipairs(Options.moves) do
+    if key == move then return true end
+  end
+  return false
+end
+
 local function valid(key, text)
   if key == "volume" then return isVolume(text) end
   if key == "name" then return Options.cleanName(text) == text end
   if key == "mist" then return isMist(text) end
-  return Options.isKey(text)
+  return text == "none" or Options.isKey(text)
+end
+
+-- The option held by the text of the file, which `valid` has accepted.
+local function fromText(key, text)
+  if key == "volume" then return tonumber(text) end
+  if isMove(key) and text == "none" then return "" end
+  return text
+end
+
+local function toText(key, value)
+  if isMove(key) and value == "" then return "none" end
+  return tostring(value)
 end
 
 function Options.copy(options)
@@ -80,7 +100,7 @@ function Options.load()
     elseif not valid(key, text) then
       print("options: " .. key .. " '" .. text .. "' is not valid; using " .. options[key])
     else
-      options[key] = key == "volume" and tonumber(text) or text
+      options[key] = fromText(key, text)
     end
   end
   return options
@@ -88,7 +108,7 @@ end
 
 function Options.save(options)
   local values = {}
-  for key in pairs(Options.defaults) do values[key] = tostring(options[key]) end
+  for key in pairs(Options.defaults) do values[key] = toText(key, options[key]) end
   MakeConfigDirectory()
   local ok, problem = WriteKeyValueFile(Options.path(), {{category = "options", values = values}})
   print(ok and "options saved to " .. Options.path() or "options: not saved, " .. problem)

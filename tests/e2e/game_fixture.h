@@ -70,8 +70,11 @@ class Game : public ::testing::Test {
         << "no \"" << line << "\" after " << action.back() << "\n"
         << game.outputSoFar();
   }
+  // Waits for the title screen, with the pointer in the window's corner, away
+  // from widgets that it would select by hovering.
   void waitForTitle(Child& game) {
     ASSERT_TRUE(game.waitForOutput("] screen title\n", kWait)) << game.outputSoFar();
+    ASSERT_TRUE(key({"mousemove", "--window", "%1", "1", "1"}));
   }
   // Starts a game and takes it from the title screen into play.
   void startPlaying(Child& game) {

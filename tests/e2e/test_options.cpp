@@ -32,15 +32,22 @@ TEST_F(Game, OptionsChangedOnTheScreenAreKeptForTheNextRun) {
   ASSERT_LT(std::stoi(volume[1]), 100);
 
   send(game, {"key", "Down"}, "] options: on Move left\n");
-  for (const char* item : {"Move right", "Move up", "Move down", "Name"})
-    send(game, {"key", "Down"}, std::string("] options: on ") + item + "\n");
+  send(game, {"key", "Down"}, "] options: on Move right\n");
+  // Escape leaves a key as it was; Delete leaves the move to its arrow.
+  send(game, {"key", "Down"}, "] options: on Move up\n");
+  send(game, {"key", "Return"}, "] options: editing Move up\n");
+  send(game, {"key", "Escape"}, "] options: Move up is w\n");
+  send(game, {"key", "Down"}, "] options: on Move down\n");
+  send(game, {"key", "Return"}, "] options: editing Move down\n");
+  send(game, {"key", "Delete"}, "] options: Move down is none\n");
+  send(game, {"key", "Down"}, "] options: on Name\n");
   send(game, {"key", "Return"}, "] options: editing Name\n");
   send(game, {"key", "ctrl+a", "A", "d", "a", "Return"}, "] options: Name is Ada\n");
   send(game, {"key", "Down"}, "] options: on Mist\n");
   send(game, {"key", "Return"}, "] options: Mist is plain\n");
 
   send(game, {"key", "Escape"}, "] screen title\n");
-  const std::string kept = "volume " + volume[1].str() + ", keys a l w s, name Ada, mist plain";
+  const std::string kept = "volume " + volume[1].str() + ", keys a l w -, name Ada, mist plain";
   EXPECT_NE(game.outputSoFar().find("] options saved to " + dir.config() + "options.txt\n"),
             std::string::npos);
   EXPECT_NE(game.outputSoFar().find("] options: " + kept + "\n"), std::string::npos);
@@ -48,6 +55,7 @@ TEST_F(Game, OptionsChangedOnTheScreenAreKeptForTheNextRun) {
   EXPECT_TRUE(r.exited && r.status == 0) << r.out << r.err;
   std::string file = readFile(dir.config() + "options.txt");
   EXPECT_NE(file.find("  right=l\n"), std::string::npos) << file;
+  EXPECT_NE(file.find("  down=none\n"), std::string::npos) << file;
   EXPECT_NE(file.find("  name=Ada\n"), std::string::npos) << file;
 
   // The next run reads them at start-up: the rebound key moves the player.
@@ -67,11 +75,14 @@ TEST_F(Game, EscapeOnTheTitleAsksBeforeQuitting) {
   send(game, {"key", "n"}, "] quit: no\n");
   send(game, {"key", "Escape"}, "] screen quit\n");
   send(game, {"key", "Escape"}, "] quit: no\n");
-  // The game goes on from the title.
+  // The game goes on from the title; then Enter answers with Yes, in focus.
   send(game, {"key", "Return"}, "] screen play\n");
-  RunResult r = quit(game, true);
+  send(game, {"key", "Escape"}, "] screen pause\n");
+  send(game, {"key", "Escape"}, "] screen title\n");
+  send(game, {"key", "Escape"}, "] screen quit\n");
+  send(game, {"key", "Return"}, "] quit: yes\n");
+  RunResult r = game.wait();
   EXPECT_TRUE(r.exited && r.status == 0) << r.out << r.err;
-  EXPECT_EQ(r.out.find("] quit: yes\n"), r.out.rfind("] quit: yes\n"));
 }
 
 TEST_F(Game, AMissingOrDamagedOptionsFileGivesTheDefaults) {
