@@ -6,7 +6,7 @@
 --   frames=N     end after N frames
 --   shot=PATH    with frames=N, save a screenshot to PATH at the last frame
 --   seed=N       seed the random numbers (the same valley every time)
---   plainmist    draw the mist without shaders, whatever the options say
+--   plainmist    draw the mist without shaders until one is picked on the Options screen
 --   options      start on the Options screen (for its screenshot)
 local screens, draw, text, input, clock = fendle.screens, fendle.draw, fendle.text, fendle.input,
                                           fendle.clock
@@ -57,15 +57,17 @@ end
 -- Options -------------------------------------------------------------------
 
 -- Puts the options to work: the move keys (the arrows always move), the
--- volume and the mist.
-local function useOptions(options)
+-- volume and the mist. The word "plainmist" holds until the player picks a
+-- mist on the Options screen (`from_screen`).
+local function useOptions(options, from_screen)
+  if from_screen then game.plainmist = false end
   for _, move in ipairs(Options.moves) do
     local keys = {"arrow_" .. move}
     if options[move] ~= "" then keys[2] = options[move] end
     input.bind(move, keys)
   end
   SetMasterVolume(options.volume / 100)
-  local plain = (fendle.words.plainmist or options.mist == "plain") and true or false
+  local plain = game.plainmist or options.mist == "plain"
   if not game.mist or game.mist.plain ~= plain then game.mist = Mist.new(plain) end
   game.options = options
   print("options: " .. Options.describe(options))
@@ -420,7 +422,7 @@ function options:update(dt)
   if self.back:WasPressed() or input.pressed("back") then
     local chosen = self:chosen()
     Options.save(chosen)
-    useOptions(chosen)
+    useOptions(chosen, true)
     screens.switch(title)
   elseif not self.menu:IsEditing() then
     self:moveFocus()
@@ -490,6 +492,7 @@ function fendle.start()
   if fendle.words.seed then math.randomseed(tonumber(fendle.words.seed) or 1) end
   MakeConfigDirectory()
   game.best = loadBest()
+  game.plainmist = fendle.words.plainmist and true or false
   useOptions(Options.load())
   print("Mist Vale on " .. tostring(fendle.platform) .. ", best score " .. game.best)
   screens.switch(fendle.words.options and options or title)
