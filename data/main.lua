@@ -304,10 +304,9 @@ end
 
 -- The Options screen: a window with the volume on a slider, and one with a
 -- menu of the move keys, the player's name and the mist, and a Back button.
--- Up and Down
--- go from one to the next; leaving (Back or Escape) saves the options and
--- puts them to work. The widgets are made anew, from the options in use,
--- each time the screen opens.
+-- Up and Down go from one to the next. The volume is heard at once; leaving
+-- (Back or Escape) saves the options and puts the others to work. The widgets
+-- are made anew, from the options in use, each time the screen opens.
 
 options = screens.new("options")
 input.bind("menu_up", {"arrow_up"})
@@ -382,10 +381,7 @@ function options:report()
   if at ~= seen.at then print("options: on " .. at) end
   if editing and not seen.editing then print("options: editing " .. at) end
   local chosen = self:chosen()
-  if chosen.volume ~= seen.volume then
-    print("options: volume " .. chosen.volume)
-    SetMasterVolume(chosen.volume / 100)
-  end
+  if chosen.volume ~= seen.volume then print("options: volume " .. chosen.volume) end
   for key, label in pairs(option_labels) do
     if chosen[key] ~= seen[key] or (done and label == seen.at) then
       print("options: " .. label .. " is " .. (chosen[key] == "" and "none" or chosen[key]))
@@ -418,6 +414,8 @@ end
 function options:update(dt)
   self.world.camera = self.world.camera + dt * 30
   self.world.time = self.world.time + dt
+  local volume = self.volume:GetValue()
+  if volume ~= self.seen.volume then SetMasterVolume(volume / 100) end
   self:report()
   if self.back:WasPressed() or input.pressed("back") then
     local chosen = self:chosen()

@@ -119,7 +119,7 @@ void checkKey(lua_State* L, int block, int key) {
   const char* flaw = flawOf(s, length);
   if (flaw) refuse(L, "block %d, key \"%s\": the key holds %s", block, s, flaw);
   if (length == 0 || s[0] == ' ')
-    refuse(L, "block %d, key \"%s\": a key starts with a character other than a blank", block, s);
+    refuse(L, "block %d, key \"%s\": the key is empty or starts with a blank", block, s);
 }
 
 // A value is written line by line; no line may end in a blank.
