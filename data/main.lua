@@ -13,7 +13,6 @@ local screens, draw, text, input, clock = fendle.screens, fendle.draw, fendle.te
 local World = dofile("data/world.lua")
 local Mist = dofile("data/mist.lua")
 local Options = dofile("data/options.lua")
-local Underlay = dofile("data/underlay.lua")
 
 input.bind("start", {"enter", "mouse_left"})
 input.bind("pause", {"p"})
@@ -318,7 +317,6 @@ options.hint = text.block(tags{size = 1, color = "d6e2ee"} ..
                           "Up and Down choose   Enter changes   Delete clears a key\n" ..
                           "Escape saves and goes back")
 options.label = text.label("", 0.032, {0.84, 0.89, 0.93})
-options.underlay = Underlay.new()
 
 function options:enter()
   self.world = World.new()
@@ -339,7 +337,6 @@ function options:enter()
                   Window_Make("Options", Column_Make(self.menu, self.back))}
   self.windows[1]:Place(0.5, 0.2, 0.5, 0)
   self.windows[2]:Place(0.5, 0.34, 0.5, 0)
-  for _, window in ipairs(self.windows) do window:SetDepth(Underlay.depth) end
   self.menu:Focus()
   self.seen = Options.copy(current)
 end
@@ -428,10 +425,8 @@ function options:update(dt)
 end
 
 function options:draw()
-  self.underlay:keep(self.windows)
   drawValley(self.world, false)
   dim(0.45)
-  self.underlay:put()
   local _, _, scale = draw.canvas()
   local slider, window = self.volume, self.windows[2]
   self.label:set(tostring(slider:GetValue()))

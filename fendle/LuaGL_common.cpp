@@ -120,6 +120,15 @@ namespace luagl {
 const char kEnumCacheKey[] = "luagl.enum_cache";
 constexpr int kEnumCacheLimit = 4096;
 
+template <class T>
+T clampTo(double d) {
+  if (std::isnan(d)) return 0;
+  if (d <= static_cast<double>(std::numeric_limits<T>::lowest()))
+    return std::numeric_limits<T>::lowest();
+  if (d >= static_cast<double>(std::numeric_limits<T>::max())) return std::numeric_limits<T>::max();
+  return static_cast<T>(d);
+}
+
 int argError(lua_State* L, const char* member) {
   return luaL_error(L, "incorrect argument to function 'gl.%s'", member);
 }
@@ -132,7 +141,7 @@ uint32_t cachedEnum(lua_State* L, int index) {
   lua_pushvalue(L, index);
   lua_rawget(L, lua_upvalueindex(1));
   if (lua_type(L, -1) == LUA_TNUMBER) {
-    uint32_t value = static_cast<uint32_t>(lua_tonumber(L, -1));
+    uint32_t value = clampTo<uint32_t>(lua_tonumber(L, -1));
     lua_pop(L, 1);
     return value;
   }
@@ -166,15 +175,6 @@ bool numbers(lua_State* L, int first, int last) {
   for (int i = first; i <= last; ++i)
     if (!lua_isnumber(L, i)) return false;
   return true;
-}
-
-template <class T>
-T clampTo(double d) {
-  if (std::isnan(d)) return 0;
-  if (d <= static_cast<double>(std::numeric_limits<T>::lowest()))
-    return std::numeric_limits<T>::lowest();
-  if (d >= static_cast<double>(std::numeric_limits<T>::max())) return std::numeric_limits<T>::max();
-  return static_cast<T>(d);
 }
 
 GLint toInt(lua_State* L, int index) {
@@ -228,6 +228,14 @@ void pushTable(lua_State* L, const double* values, size_t count) {
   for (size_t i = 0; i < count; ++i) set_field(L, static_cast<unsigned>(i + 1), values[i]);
 }
 
+void* scratchBytes(lua_State* L, size_t bytes) {
+  return lua_newuserdata(L, bytes);
+}
+
+bool imageFits(int64_t width, int64_t height) {
+  return std::max<int64_t>(width, 0) * std::max<int64_t>(height, 0) <= kMaxPixels;
+}
+
 }  // namespace luagl
 
 using namespace luagl;
@@ -243,57 +251,101 @@ T fromNumber(double d) {
   }
 }
 
-// Reads t[1] .. t[n] of the table at `index` (n = its length), padded with
-// zeros to `minimum` entries; non-numbers read as 0. Returns n.
+// Reading tables raises no Lua error: the readers below may fill C++ buffers.
+
+// t[1] .. t[count] of the table at `index` into `out`; non-numbers read as 0.
 template <class T>
-size_t readArray(lua_State* L, int index, std::vector<T>& out, size_t minimum = 0) {
-  size_t n = lua_objlen(L, index);
-  out.assign(std::max(n, minimum), T());
-  for (size_t i = 0; i < n; ++i) {
+void readValues(lua_State* L, int index, T* out, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
     lua_rawgeti(L, index, static_cast<int>(i + 1));
     out[i] = fromNumber<T>(lua_tonumber(L, -1));
     lua_pop(L, 1);
   }
-  return n;
 }
 
-size_t readFlags(lua_State* L, int index, std::vector<GLboolean>& out, size_t minimum = 0) {
-  size_t n = lua_objlen(L, index);
-  out.assign(std::max(n, minimum), GL_FALSE);
-  for (size_t i = 0; i < n; ++i) {
+void readFlags(lua_State* L, int index, GLboolean* out, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
     lua_rawgeti(L, index, static_cast<int>(i + 1));
     out[i] = lua_toboolean(L, -1) ? GL_TRUE : GL_FALSE;
     lua_pop(L, 1);
   }
+}
+
+// The leading values of a table that GL reads from a fixed-size vector, the
+// rest 0. Returns the table's length.
+template <class T, size_t N>
+size_t readFixed(lua_State* L, int index, T (&out)[N]) {
+  size_t n = lua_objlen(L, index);
+  std::fill(out, out + N, T());
+  readValues(L, index, out, std::min(n, N));
   return n;
 }
 
-// A table of row tables, every row read with the first row's length. Returns
-// the number of rows, or -1 when the value or one of its rows is not a table.
+// The length of the table at `index`, refused beyond kMaxValues.
+size_t lengthArg(lua_State* L, int index, const char* member) {
+  size_t n = lua_objlen(L, index);
+  need(L, n <= kMaxValues, member);
+  return n;
+}
+
+// A table argument of at most kMaxValues values; returns its length.
+size_t flatArg(lua_State* L, int index, const char* member) {
+  need(L, lua_istable(L, index), member);
+  return lengthArg(L, index, member);
+}
+
+// The table at `index` as a scratch array of at least `minimum` values.
 template <class T>
-int readRows(lua_State* L, int index, std::vector<T>& out, int* row_length) {
-  if (!lua_istable(L, index)) return -1;
-  int rows = static_cast<int>(lua_objlen(L, index));
+T* tableArg(lua_State* L, int index, const char* member, size_t* length, size_t minimum = 1) {
+  *length = lengthArg(L, index, member);
+  T* out = scratch<T>(L, std::max(*length, minimum));
+  readValues(L, index, out, *length);
+  return out;
+}
+
+// A table of row tables, every row read with the first row's length.
+struct Rows {
+  size_t count = 0;
+  size_t length = 0;
+  size_t values() const { return count * length; }
+};
+
+// The shape of the rows at `index`; false when the value or one of its rows is
+// not a table, or when they hold more than kMaxValues values.
+bool rowsShape(lua_State* L, int index, Rows* rows) {
+  if (!lua_istable(L, index)) return false;
+  rows->count = lua_objlen(L, index);
   lua_rawgeti(L, index, 1);
-  bool is_table = lua_istable(L, -1);
-  *row_length = is_table ? static_cast<int>(lua_objlen(L, -1)) : 0;
+  bool ok = lua_istable(L, -1);
+  rows->length = ok ? lua_objlen(L, -1) : 0;
   lua_pop(L, 1);
-  if (!is_table) return -1;
-  out.assign(static_cast<size_t>(rows) * *row_length, T());
-  for (int r = 0; r < rows; ++r) {
-    lua_rawgeti(L, index, r + 1);
-    if (!lua_istable(L, -1)) {
-      lua_pop(L, 1);
-      return -1;
-    }
-    for (int c = 0; c < *row_length; ++c) {
-      lua_rawgeti(L, -1, c + 1);
-      out[static_cast<size_t>(r) * *row_length + c] = fromNumber<T>(lua_tonumber(L, -1));
-      lua_pop(L, 1);
-    }
+  ok = ok && rows->count <= kMaxValues &&
+       rows->length <= kMaxValues / std::max<size_t>(rows->count, 1);
+  for (size_t r = 2; ok && r <= rows->count; ++r) {
+    lua_rawgeti(L, index, static_cast<int>(r));
+    ok = lua_istable(L, -1);
     lua_pop(L, 1);
   }
-  return rows;
+  return ok;
+}
+
+// Row r goes to out + r * stride.
+template <class T>
+void readRows(lua_State* L, int index, const Rows& rows, T* out, size_t stride) {
+  for (size_t r = 0; r < rows.count; ++r) {
+    lua_rawgeti(L, index, static_cast<int>(r + 1));
+    readValues(L, lua_gettop(L), out + r * stride, rows.length);
+    lua_pop(L, 1);
+  }
+}
+
+// The rows at `index` as a scratch array, or the member's argument error.
+template <class T>
+T* rowsArg(lua_State* L, int index, const char* member, Rows* rows) {
+  need(L, rowsShape(L, index, rows), member);
+  T* out = scratch<T>(L, rows->values());
+  readRows(L, index, *rows, out, rows->length);
+  return out;
 }
 
 bool isRows(lua_State* L, int index) {
@@ -325,14 +377,9 @@ bool isRows(lua_State* L, int index) {
     return 0;                   \
   }
 
-ENUM1(Begin)
 ENUM1(CullFace)
 ENUM1(DepthFunc)
-ENUM1(Disable)
-ENUM1(DisableClientState)
 ENUM1(DrawBuffer)
-ENUM1(Enable)
-ENUM1(EnableClientState)
 ENUM1(FrontFace)
 ENUM1(LogicOp)
 ENUM1(MatrixMode)
@@ -340,7 +387,6 @@ ENUM1(ReadBuffer)
 ENUM1(ShadeModel)
 ENUM1(Clear)
 ENUM1(PushAttrib)
-ENUM1(PushClientAttrib)
 ENUM2(BlendFunc)
 ENUM2(ColorMaterial)
 ENUM2(Hint)
@@ -360,14 +406,11 @@ int gl_StencilOp(lua_State* L) {
   return 0;
 }
 
-NOARGS(End)
-NOARGS(EndList)
 NOARGS(Finish)
 NOARGS(Flush)
 NOARGS(InitNames)
 NOARGS(LoadIdentity)
 NOARGS(PopAttrib)
-NOARGS(PopClientAttrib)
 NOARGS(PopMatrix)
 NOARGS(PopName)
 NOARGS(PushMatrix)
@@ -375,28 +418,52 @@ NOARGS(PushMatrix)
 // ---- members taking numbers ----
 
 // The client arrays that GL reads when drawing, one per kind; each lives until
-// GL has taken the next one of its kind.
+// GL has taken the next one of its kind. GL may still hold a pointer to an
+// array we have freed (a popped client state brings it back), and it may have
+// arrays enabled that no member fills: a draw reads only through a pointer
+// that is a live array of ours, in the layout we gave GL.
 struct ClientArray {
-  ClientArray(GLenum cap, GLenum pointer) : enabled_cap(cap), pointer_name(pointer) {}
+  ClientArray(GLenum cap, GLenum pointer, GLenum size, GLenum type, GLenum stride)
+      : enabled_cap(cap),
+        pointer_name(pointer),
+        size_name(size),
+        type_name(type),
+        stride_name(stride) {}
   GLenum enabled_cap;
   GLenum pointer_name;
+  GLenum size_name;  // 0 where the size is fixed
+  GLenum type_name;  // 0 for edge flags, which have no type
+  GLenum stride_name;
   std::vector<double> values;
   std::vector<GLboolean> flags;  // the edge-flag array only
+  GLint size = 1;                // values per vertex
   size_t elements = 0;           // whole vertices the array holds
+
   const void* data() const {
     return enabled_cap == GL_EDGE_FLAG_ARRAY ? static_cast<const void*>(flags.data())
                                              : values.data();
   }
   size_t bytes() const { return values.size() * sizeof(double) + flags.size(); }
+  size_t readableVertices() const;
 };
-ClientArray gVertexArray{GL_VERTEX_ARRAY, GL_VERTEX_ARRAY_POINTER};
-ClientArray gNormalArray{GL_NORMAL_ARRAY, GL_NORMAL_ARRAY_POINTER};
-ClientArray gColorArray{GL_COLOR_ARRAY, GL_COLOR_ARRAY_POINTER};
-ClientArray gTexCoordArray{GL_TEXTURE_COORD_ARRAY, GL_TEXTURE_COORD_ARRAY_POINTER};
-ClientArray gIndexArray{GL_INDEX_ARRAY, GL_INDEX_ARRAY_POINTER};
-ClientArray gEdgeFlagArray{GL_EDGE_FLAG_ARRAY, GL_EDGE_FLAG_ARRAY_POINTER};
+ClientArray gVertexArray{GL_VERTEX_ARRAY, GL_VERTEX_ARRAY_POINTER, GL_VERTEX_ARRAY_SIZE,
+                         GL_VERTEX_ARRAY_TYPE, GL_VERTEX_ARRAY_STRIDE};
+ClientArray gNormalArray{GL_NORMAL_ARRAY, GL_NORMAL_ARRAY_POINTER, 0, GL_NORMAL_ARRAY_TYPE,
+                         GL_NORMAL_ARRAY_STRIDE};
+ClientArray gColorArray{GL_COLOR_ARRAY, GL_COLOR_ARRAY_POINTER, GL_COLOR_ARRAY_SIZE,
+                        GL_COLOR_ARRAY_TYPE, GL_COLOR_ARRAY_STRIDE};
+ClientArray gTexCoordArray{GL_TEXTURE_COORD_ARRAY, GL_TEXTURE_COORD_ARRAY_POINTER,
+                           GL_TEXTURE_COORD_ARRAY_SIZE, GL_TEXTURE_COORD_ARRAY_TYPE,
+                           GL_TEXTURE_COORD_ARRAY_STRIDE};
+ClientArray gIndexArray{GL_INDEX_ARRAY, GL_INDEX_ARRAY_POINTER, 0, GL_INDEX_ARRAY_TYPE,
+                        GL_INDEX_ARRAY_STRIDE};
+ClientArray gEdgeFlagArray{GL_EDGE_FLAG_ARRAY, GL_EDGE_FLAG_ARRAY_POINTER, 0, 0,
+                           GL_EDGE_FLAG_ARRAY_STRIDE};
 ClientArray* const kClientArrays[] = {&gVertexArray,   &gNormalArray, &gColorArray,
                                       &gTexCoordArray, &gIndexArray,  &gEdgeFlagArray};
+// Arrays GL reads when enabled that no member fills; scripts could name them
+// by OR-ing names.
+const GLenum kForeignArrays[] = {GL_FOG_COORD_ARRAY, GL_SECONDARY_COLOR_ARRAY};
 
 const void* glPointer(GLenum name) {
   void* pointer = nullptr;
@@ -404,26 +471,152 @@ const void* glPointer(GLenum name) {
   return pointer;
 }
 
-// How many vertices drawing may read: the smallest of the enabled arrays that
-// the scripts gave. An enabled array without data allows none; one that GL has
-// from elsewhere (the library's own drawing) is not ours to judge.
-size_t drawableVertices() {
+GLint glInteger(GLenum name) {
+  GLint value = -1;
+  glGetIntegerv(name, &value);
+  return value;
+}
+
+size_t ClientArray::readableVertices() const {
+  if (!data() || glPointer(pointer_name) != data()) return 0;
+  if (glInteger(stride_name) != 0) return 0;
+  if (type_name && glInteger(type_name) != GL_DOUBLE) return 0;
+  if (size_name && glInteger(size_name) != size) return 0;
+  return elements;
+}
+
+// How many vertices a draw may read: the fewest that an enabled array holds.
+// Between Begin and End GL answers no queries (and asking is itself an error
+// that a script would see), but the client state cannot change there either:
+// the count is also kept from the last change of client state, which only the
+// members below make (the library restores what it changes).
+size_t gReadableVertices = 0;  // no array of ours yet, nothing to read
+// Whether a Begin may be pending: after Begin, and after display lists, which
+// may hold one.
+bool gMayBeDrawing = false;
+
+size_t queryReadableVertices() {
+  if (glInteger(GL_CLIENT_ATTRIB_STACK_DEPTH) < 0) return gReadableVertices;
+  for (GLenum foreign : kForeignArrays)
+    if (glIsEnabled(foreign)) return 0;
   size_t limit = std::numeric_limits<size_t>::max();
-  for (const ClientArray* a : kClientArrays) {
-    if (!glIsEnabled(a->enabled_cap)) continue;
-    const void* pointer = glPointer(a->pointer_name);
-    if (!pointer)
-      limit = 0;
-    else if (pointer == a->data())
-      limit = std::min(limit, a->elements);
-  }
+  for (const ClientArray* a : kClientArrays)
+    if (glIsEnabled(a->enabled_cap)) limit = std::min(limit, a->readableVertices());
   return limit;
+}
+
+void clientStateChanged() {
+  gReadableVertices = queryReadableVertices();
+}
+
+bool isForeignArray(GLenum cap) {
+  return std::find(std::begin(kForeignArrays), std::end(kForeignArrays), cap) !=
+         std::end(kForeignArrays);
+}
+
+// Enable and Disable switch client arrays too, as EnableClientState does.
+bool isClientArray(GLenum cap) {
+  for (const ClientArray* a : kClientArrays)
+    if (a->enabled_cap == cap) return true;
+  return isForeignArray(cap);
+}
+
+// Switches `cap` on or off. Not even the library's own drawing, which switches
+// off only the arrays it knows of, may read an array that no member fills.
+int switchCap(lua_State* L, const char* member, void (*gl_switch)(GLenum), bool on) {
+  need(L, lua_isstring(L, 1), member);
+  GLenum cap = enumArg(L, 1, member);
+  if (on && isForeignArray(cap)) return strError(L, member);
+  gl_switch(cap);
+  if (isClientArray(cap)) clientStateChanged();
+  return 0;
+}
+
+int gl_Enable(lua_State* L) {
+  return switchCap(L, "Enable", glEnable, true);
+}
+int gl_Disable(lua_State* L) {
+  return switchCap(L, "Disable", glDisable, false);
+}
+int gl_EnableClientState(lua_State* L) {
+  return switchCap(L, "EnableClientState", glEnableClientState, true);
+}
+
+int gl_DisableClientState(lua_State* L) {
+  return switchCap(L, "DisableClientState", glDisableClientState, false);
+}
+
+// The host and the library save client state around their own transfers and
+// drawing, one level deep: scripts leave them that level, since a push that GL
+// refuses would pair their pop with the script's state.
+int gl_PushClientAttrib(lua_State* L) {
+  need(L, lua_isstring(L, 1), "PushClientAttrib");
+  GLbitfield mask = enumArg(L, 1, "PushClientAttrib");
+  GLint depth = glInteger(GL_CLIENT_ATTRIB_STACK_DEPTH);
+  need(L, depth + 1 < glInteger(GL_MAX_CLIENT_ATTRIB_STACK_DEPTH), "PushClientAttrib");
+  glPushClientAttrib(mask);
+  clientStateChanged();
+  return 0;
+}
+
+int gl_PopClientAttrib(lua_State* L) {
+  glPopClientAttrib();
+  clientStateChanged();
+  return 0;
+}
+
+// The GL driver fails when a display list is compiled that calls another
+// between Begin and End (one that does not exist, or is deleted before the
+// compiling ends): such calls are refused.
+bool gCompiling = false;      // a display list is being compiled
+bool gCompiledBegin = false;  // and holds a Begin without its End so far
+
+void compilingChanged() {
+  GLint list = glInteger(GL_LIST_INDEX);  // unanswered between Begin and End, and unchanged
+  if (list >= 0) gCompiling = list != 0;
+  if (!gCompiling) gCompiledBegin = false;
+}
+
+int gl_NewList(lua_State* L) {
+  need(L, lua_isnumber(L, 1) && lua_isstring(L, 2), "NewList");
+  glNewList(toUint(L, 1), enumArg(L, 2, "NewList"));
+  compilingChanged();
+  return 0;
+}
+
+int gl_EndList(lua_State* L) {
+  glEndList();
+  compilingChanged();
+  return 0;
+}
+
+int gl_Begin(lua_State* L) {
+  need(L, lua_isstring(L, 1), "Begin");
+  glBegin(enumArg(L, 1, "Begin"));
+  gMayBeDrawing = true;
+  gCompiledBegin = gCompiling;
+  return 0;
+}
+
+int gl_End(lua_State* L) {
+  glEnd();
+  gMayBeDrawing = false;
+  gCompiledBegin = false;
+  return 0;
+}
+
+int gl_CallList(lua_State* L) {
+  need(L, lua_isnumber(L, 1) && !gCompiledBegin, "CallList");
+  glCallList(toUint(L, 1));
+  gMayBeDrawing = true;
+  return 0;
 }
 
 int gl_ArrayElement(lua_State* L) {
   need(L, lua_isnumber(L, 1), "ArrayElement");
   GLint i = toInt(L, 1);
-  need(L, i >= 0 && static_cast<size_t>(i) < drawableVertices(), "ArrayElement");
+  size_t limit = gMayBeDrawing ? gReadableVertices : queryReadableVertices();
+  need(L, i >= 0 && static_cast<size_t>(i) < limit, "ArrayElement");
   glArrayElement(i);
   return 0;
 }
@@ -434,7 +627,6 @@ int gl_ArrayElement(lua_State* L) {
     gl##Name(convert(L, 1));            \
     return 0;                           \
   }
-NUMBER1(CallList, toUint)
 NUMBER1(ClearIndex, toFloat)
 NUMBER1(ClearStencil, toInt)
 NUMBER1(LineWidth, toFloat)
@@ -460,9 +652,17 @@ int gl_PointSize(lua_State* L) {
   return 0;
 }
 
+// A count of names; negative ones go on to GL, which refuses them.
+GLsizei namesArg(lua_State* L, int index, const char* member) {
+  need(L, lua_isnumber(L, index), member);
+  GLsizei n = toInt(L, index);
+  need(L, n <= static_cast<GLsizei>(kMaxNames), member);
+  return n;
+}
+
 int gl_DeleteLists(lua_State* L) {
-  need(L, numbers(L, 1, 2), "DeleteLists");
-  glDeleteLists(toUint(L, 1), toInt(L, 2));
+  need(L, lua_isnumber(L, 1), "DeleteLists");
+  glDeleteLists(toUint(L, 1), namesArg(L, 2, "DeleteLists"));
   return 0;
 }
 
@@ -558,19 +758,14 @@ int gl_BindTexture(lua_State* L) {
   return 0;
 }
 
-int gl_NewList(lua_State* L) {
-  need(L, lua_isnumber(L, 1) && lua_isstring(L, 2), "NewList");
-  glNewList(toUint(L, 1), enumArg(L, 2, "NewList"));
-  return 0;
-}
-
 int gl_DrawArrays(lua_State* L) {
   need(L, lua_isstring(L, 1) && numbers(L, 2, 3), "DrawArrays");
   GLenum mode = enumArg(L, 1, "DrawArrays");
   GLint first = toInt(L, 2);
   GLsizei count = toInt(L, 3);
   if (count > 0)
-    need(L, first >= 0 && static_cast<size_t>(first) + count <= drawableVertices(), "DrawArrays");
+    need(L, first >= 0 && static_cast<size_t>(first) + count <= queryReadableVertices(),
+         "DrawArrays");
   glDrawArrays(mode, first, count);
   return 0;
 }
@@ -582,18 +777,17 @@ int gl_CopyPixels(lua_State* L) {
 }
 
 int gl_GenLists(lua_State* L) {
-  need(L, lua_isnumber(L, 1), "GenLists");
-  lua_pushnumber(L, glGenLists(toInt(L, 1)));
+  lua_pushnumber(L, glGenLists(namesArg(L, 1, "GenLists")));
   return 1;
 }
 
 int gl_GenTextures(lua_State* L) {
-  need(L, lua_isnumber(L, 1), "GenTextures");
-  GLsizei n = toInt(L, 1);
-  std::vector<GLuint> names(std::max(n, 0));
-  glGenTextures(n, names.data());
-  lua_createtable(L, static_cast<int>(names.size()), 0);
-  for (size_t i = 0; i < names.size(); ++i) set_field(L, static_cast<unsigned>(i + 1), names[i]);
+  GLsizei n = namesArg(L, 1, "GenTextures");
+  size_t count = static_cast<size_t>(std::max(n, 0));
+  GLuint* names = scratch<GLuint>(L, count);
+  glGenTextures(n, names);
+  lua_createtable(L, static_cast<int>(count), 0);
+  for (size_t i = 0; i < count; ++i) set_field(L, static_cast<unsigned>(i + 1), names[i]);
   return 1;
 }
 
@@ -694,9 +888,9 @@ int gl_ColorMask(lua_State* L) {
 
 int gl_EdgeFlag(lua_State* L) {
   if (lua_istable(L, 1)) {
-    std::vector<GLboolean> flags;
-    readFlags(L, 1, flags, 1);
-    glEdgeFlagv(flags.data());
+    GLboolean flag = GL_FALSE;
+    readFlags(L, 1, &flag, std::min<size_t>(lua_objlen(L, 1), 1));
+    glEdgeFlagv(&flag);
   } else {
     need(L, lua_isboolean(L, 1), "EdgeFlag");
     glEdgeFlag(lua_toboolean(L, 1) ? GL_TRUE : GL_FALSE);
@@ -740,6 +934,7 @@ int gl_Vertex(lua_State* L) {
   return 0;
 }
 
+// Three or four numbers, as glColor3 and glColor4 take; fewer name no colour.
 int gl_Color(lua_State* L) {
   int n = lua_gettop(L);
   double v[4] = {0, 0, 0, 0};
@@ -749,9 +944,10 @@ int gl_Color(lua_State* L) {
     need(L, numbers(L, 1, std::min(n, 4)), "Color");
     for (int i = 0; i < std::min(n, 4); ++i) v[i] = lua_tonumber(L, i + 1);
   }
+  need(L, n >= 3, "Color");
   if (n >= 4)
     glColor4dv(v);
-  else if (n == 3)
+  else
     glColor3dv(v);
   return 0;
 }
@@ -867,10 +1063,18 @@ int gl_EvalPoint(lua_State* L) {
   return 0;
 }
 
+// The grid points from the index at `first` to the one after it.
+int64_t evalSpan(lua_State* L, int first) {
+  return std::max<int64_t>(int64_t{toInt(L, first + 1)} - toInt(L, first) + 1, 0);
+}
+
 int gl_EvalMesh(lua_State* L) {
   int n = lua_gettop(L);
   need(L, n >= 3 && lua_isstring(L, 1) && numbers(L, 3, n), "EvalMesh");
   GLenum mode = enumArg(L, 1, "EvalMesh");
+  // GL evaluates every grid point from the first to the last index given.
+  int64_t u = evalSpan(L, 2), v = n > 4 ? evalSpan(L, 4) : 1;
+  need(L, u <= kMaxEvalPoints && v <= kMaxEvalPoints && u * v <= kMaxEvalPoints, "EvalMesh");
   if (n > 4)
     glEvalMesh2(mode, toInt(L, 2), toInt(L, 3), toInt(L, 4), toInt(L, 5));
   else
@@ -923,18 +1127,18 @@ int gl_Map(lua_State* L) {
   need(L, two_d ? numbers(L, 4, 5) && lua_istable(L, 6) : lua_istable(L, 4), "Map");
   GLenum target = enumArg(L, 1, "Map");
   GLint k = mapComponents(target);
-  std::vector<double> points;
   if (!two_d) {
-    size_t length = readArray(L, 4, points);
+    size_t length = 0;
+    const double* points = tableArg<double>(L, 4, "Map", &length);
     glMap1d(target, lua_tonumber(L, 2), lua_tonumber(L, 3), k, static_cast<GLint>(length) / k,
-            points.data());
+            points);
     return 0;
   }
-  int row_length = 0;
-  int rows = readRows(L, 6, points, &row_length);
-  need(L, rows >= 0, "Map");
+  Rows rows;
+  const double* points = rowsArg<double>(L, 6, "Map", &rows);
+  GLint row_length = static_cast<GLint>(rows.length);
   glMap2d(target, lua_tonumber(L, 2), lua_tonumber(L, 3), k, row_length / k, lua_tonumber(L, 4),
-          lua_tonumber(L, 5), row_length, rows, points.data());
+          lua_tonumber(L, 5), row_length, static_cast<GLint>(rows.count), points);
   return 0;
 }
 
@@ -947,9 +1151,9 @@ int gl_Light(lua_State* L) {
   GLenum light = enumArg(L, 1, "Light");
   GLenum pname = enumArg(L, 2, "Light");
   if (lua_istable(L, 3)) {
-    std::vector<GLfloat> v;
-    readArray(L, 3, v, 4);
-    glLightfv(light, pname, v.data());
+    GLfloat v[4];
+    readFixed(L, 3, v);
+    glLightfv(light, pname, v);
   } else {
     glLightf(light, pname, toFloat(L, 3));
   }
@@ -962,9 +1166,9 @@ int gl_Material(lua_State* L) {
   GLenum face = enumArg(L, 1, "Material");
   GLenum pname = enumArg(L, 2, "Material");
   if (lua_istable(L, 3)) {
-    std::vector<GLfloat> v;
-    readArray(L, 3, v, 4);
-    glMaterialfv(face, pname, v.data());
+    GLfloat v[4];
+    readFixed(L, 3, v);
+    glMaterialfv(face, pname, v);
   } else {
     glMaterialf(face, pname, toFloat(L, 3));
   }
@@ -975,9 +1179,9 @@ int gl_LightModel(lua_State* L) {
   need(L, lua_isstring(L, 1) && (lua_istable(L, 2) || lua_isnumber(L, 2)), "LightModel");
   GLenum pname = enumArg(L, 1, "LightModel");
   if (lua_istable(L, 2)) {
-    std::vector<GLfloat> v;
-    readArray(L, 2, v, 4);
-    glLightModelfv(pname, v.data());
+    GLfloat v[4];
+    readFixed(L, 2, v);
+    glLightModelfv(pname, v);
   } else {
     glLightModelf(pname, toFloat(L, 2));
   }
@@ -999,9 +1203,9 @@ int gl_Fog(lua_State* L) {
   need(L, lua_isstring(L, 1) && kind != ParamKind::Other, "Fog");
   GLenum pname = enumArg(L, 1, "Fog");
   if (kind == ParamKind::Table) {
-    std::vector<GLfloat> v;
-    readArray(L, 2, v, 4);
-    glFogfv(pname, v.data());
+    GLfloat v[4];
+    readFixed(L, 2, v);
+    glFogfv(pname, v);
   } else if (kind == ParamKind::Number) {
     glFogf(pname, toFloat(L, 2));
   } else {
@@ -1015,9 +1219,9 @@ int gl_TexEnv(lua_State* L) {
   need(L, lua_isstring(L, 1) && kind != ParamKind::Other, "TexEnv");
   GLenum pname = enumArg(L, 1, "TexEnv");
   if (kind == ParamKind::Table) {
-    std::vector<GLfloat> v;
-    readArray(L, 2, v, 4);
-    glTexEnvfv(GL_TEXTURE_ENV, pname, v.data());
+    GLfloat v[4];
+    readFixed(L, 2, v);
+    glTexEnvfv(GL_TEXTURE_ENV, pname, v);
   } else if (kind == ParamKind::Number) {
     glTexEnvf(GL_TEXTURE_ENV, pname, toFloat(L, 2));
   } else {
@@ -1032,9 +1236,9 @@ int gl_TexParameter(lua_State* L) {
   GLenum target = enumArg(L, 1, "TexParameter");
   GLenum pname = enumArg(L, 2, "TexParameter");
   if (kind == ParamKind::Table) {
-    std::vector<GLfloat> v;
-    readArray(L, 3, v, 4);
-    glTexParameterfv(target, pname, v.data());
+    GLfloat v[4];
+    readFixed(L, 3, v);
+    glTexParameterfv(target, pname, v);
   } else if (kind == ParamKind::Number) {
     glTexParameterf(target, pname, toFloat(L, 3));
   } else {
@@ -1052,9 +1256,9 @@ int gl_TexGen(lua_State* L) {
   GLenum coord = enumArg(L, 1, "TexGen");
   GLenum pname = enumArg(L, 2, "TexGen");
   if (kind == ParamKind::Table) {
-    std::vector<GLdouble> v;
-    readArray(L, 3, v, 4);
-    glTexGendv(coord, pname, v.data());
+    GLdouble v[4];
+    readFixed(L, 3, v);
+    glTexGendv(coord, pname, v);
   } else {
     glTexGeni(coord, pname, static_cast<GLint>(cachedEnum(L, 3)));
   }
@@ -1079,9 +1283,9 @@ int gl_PixelTransfer(lua_State* L) {
 int gl_PixelMap(lua_State* L) {
   need(L, lua_isstring(L, 1) && lua_istable(L, 2), "PixelMap");
   GLenum map = enumArg(L, 1, "PixelMap");
-  std::vector<GLfloat> values;
-  size_t n = readArray(L, 2, values, 1);
-  glPixelMapfv(map, static_cast<GLsizei>(n), values.data());
+  size_t n = 0;
+  const GLfloat* values = tableArg<GLfloat>(L, 2, "PixelMap", &n);
+  glPixelMapfv(map, static_cast<GLsizei>(n), values);
   return 0;
 }
 
@@ -1116,42 +1320,41 @@ int gl_LineStipple(lua_State* L) {
 // ---- members taking tables ----
 
 int gl_CallLists(lua_State* L) {
-  need(L, lua_istable(L, 1), "CallLists");
-  std::vector<GLfloat> lists;
-  size_t n = readArray(L, 1, lists, 1);
-  glCallLists(static_cast<GLsizei>(n), GL_FLOAT, lists.data());
+  need(L, lua_istable(L, 1) && !gCompiledBegin, "CallLists");
+  size_t n = 0;
+  const GLfloat* lists = tableArg<GLfloat>(L, 1, "CallLists", &n);
+  glCallLists(static_cast<GLsizei>(n), GL_FLOAT, lists);
+  gMayBeDrawing = true;
   return 0;
 }
 
 int gl_DrawElements(lua_State* L) {
   need(L, lua_isstring(L, 1) && lua_istable(L, 2), "DrawElements");
   GLenum mode = enumArg(L, 1, "DrawElements");
-  std::vector<GLushort> indices;
-  size_t n = readArray(L, 2, indices, 1);
-  if (n > 0) {
-    GLushort highest = *std::max_element(indices.begin(), indices.begin() + n);
-    need(L, highest < drawableVertices(), "DrawElements");
-  }
-  glDrawElements(mode, static_cast<GLsizei>(n), GL_UNSIGNED_SHORT, indices.data());
+  size_t n = 0;
+  const GLushort* indices = tableArg<GLushort>(L, 2, "DrawElements", &n);
+  if (n > 0)
+    need(L, *std::max_element(indices, indices + n) < queryReadableVertices(), "DrawElements");
+  glDrawElements(mode, static_cast<GLsizei>(n), GL_UNSIGNED_SHORT, indices);
   return 0;
 }
 
 int gl_DeleteTextures(lua_State* L) {
   need(L, lua_istable(L, 1), "DeleteTextures");
-  std::vector<GLuint> names;
-  size_t n = readArray(L, 1, names, 1);
-  glDeleteTextures(static_cast<GLsizei>(n), names.data());
+  size_t n = 0;
+  const GLuint* names = tableArg<GLuint>(L, 1, "DeleteTextures", &n);
+  glDeleteTextures(static_cast<GLsizei>(n), names);
   return 0;
 }
 
 int gl_AreTexturesResident(lua_State* L) {
   need(L, lua_istable(L, 1), "AreTexturesResident");
-  std::vector<GLuint> names;
-  size_t n = readArray(L, 1, names, 1);
+  size_t n = 0;
+  const GLuint* names = tableArg<GLuint>(L, 1, "AreTexturesResident", &n);
   // GL writes the flags only when some texture is not resident.
-  std::vector<GLboolean> resident(n + 1, GL_TRUE);
-  if (glAreTexturesResident(static_cast<GLsizei>(n), names.data(), resident.data()))
-    std::fill(resident.begin(), resident.end(), GL_TRUE);
+  GLboolean* resident = scratch<GLboolean>(L, n);
+  if (glAreTexturesResident(static_cast<GLsizei>(n), names, resident))
+    std::fill(resident, resident + n, GL_TRUE);
   lua_createtable(L, static_cast<int>(n), 0);
   for (size_t i = 0; i < n; ++i) set_field(L, static_cast<unsigned>(i + 1), resident[i] ? 1 : 0);
   return 1;
@@ -1159,68 +1362,61 @@ int gl_AreTexturesResident(lua_State* L) {
 
 int gl_PrioritizeTextures(lua_State* L) {
   need(L, lua_istable(L, 1) && lua_istable(L, 2), "PrioritizeTextures");
-  std::vector<GLuint> names;
-  std::vector<GLclampf> priorities;
-  size_t n = std::min(readArray(L, 1, names, 1), readArray(L, 2, priorities, 1));
-  glPrioritizeTextures(static_cast<GLsizei>(n), names.data(), priorities.data());
+  size_t names_length = 0, priorities_length = 0;
+  const GLuint* names = tableArg<GLuint>(L, 1, "PrioritizeTextures", &names_length);
+  const GLclampf* priorities = tableArg<GLclampf>(L, 2, "PrioritizeTextures", &priorities_length);
+  GLsizei n = static_cast<GLsizei>(std::min(names_length, priorities_length));
+  glPrioritizeTextures(n, names, priorities);
   return 0;
 }
 
 int gl_ClipPlane(lua_State* L) {
   need(L, lua_isstring(L, 1) && lua_istable(L, 2), "ClipPlane");
   GLenum plane = enumArg(L, 1, "ClipPlane");
-  std::vector<GLdouble> equation;
-  readArray(L, 2, equation, 4);
-  glClipPlane(plane, equation.data());
+  GLdouble equation[4];
+  readFixed(L, 2, equation);
+  glClipPlane(plane, equation);
   return 0;
 }
 
 int gl_LoadMatrix(lua_State* L) {
   need(L, tableLength(L, 1) >= 16, "LoadMatrix");
-  std::vector<GLdouble> m;
-  readArray(L, 1, m);
-  glLoadMatrixd(m.data());
+  GLdouble m[16];
+  readFixed(L, 1, m);
+  glLoadMatrixd(m);
   return 0;
 }
 
 int gl_MultMatrix(lua_State* L) {
   need(L, tableLength(L, 1) >= 16, "MultMatrix");
-  std::vector<GLdouble> m;
-  readArray(L, 1, m);
-  glMultMatrixd(m.data());
+  GLdouble m[16];
+  readFixed(L, 1, m);
+  glMultMatrixd(m);
   return 0;
-}
-
-// Rows of bytes laid out for the default unpack alignment of 4.
-std::vector<GLubyte> alignedRows(const std::vector<GLubyte>& bytes, int rows, int row_length) {
-  size_t stride = (static_cast<size_t>(row_length) + 3) / 4 * 4;
-  std::vector<GLubyte> out(std::max<size_t>(stride * rows, 1), 0);
-  for (int r = 0; r < rows; ++r)
-    std::copy_n(bytes.begin() + static_cast<size_t>(r) * row_length, row_length,
-                out.begin() + stride * r);
-  return out;
 }
 
 int gl_Bitmap(lua_State* L) {
   need(L, numbers(L, 1, 4), "Bitmap");
-  std::vector<GLubyte> bytes;
-  int row_length = 0;
-  int rows = readRows(L, 5, bytes, &row_length);
-  need(L, rows >= 0, "Bitmap");
-  std::vector<GLubyte> image = alignedRows(bytes, rows, row_length);
+  Rows rows;
+  need(L, rowsShape(L, 5, &rows), "Bitmap");
+  // Rows laid out for the default unpack alignment of 4.
+  size_t stride = (rows.length + 3) / 4 * 4;
+  GLubyte* image = scratch<GLubyte>(L, stride * rows.count);
+  readRows(L, 5, rows, image, stride);
   DefaultPixelStore store;
-  glBitmap(row_length * 8, rows, toFloat(L, 1), toFloat(L, 2), toFloat(L, 3), toFloat(L, 4),
-           image.data());
+  glBitmap(static_cast<GLsizei>(rows.length * 8), static_cast<GLsizei>(rows.count), toFloat(L, 1),
+           toFloat(L, 2), toFloat(L, 3), toFloat(L, 4), image);
   return 0;
 }
 
 int gl_PolygonStipple(lua_State* L) {
-  std::vector<GLubyte> bytes;
-  int row_length = 0;
-  int rows = readRows(L, 1, bytes, &row_length);
-  need(L, (rows == 32 || row_length == 32) && bytes.size() >= 128, "PolygonStipple");
+  Rows rows;
+  need(L, rowsShape(L, 1, &rows) && (rows.count == 32 || rows.length == 32) && rows.values() >= 128,
+       "PolygonStipple");
+  GLubyte* bytes = scratch<GLubyte>(L, rows.values());
+  readRows(L, 1, rows, bytes, rows.length);
   DefaultPixelStore store;  // 32 rows of 4 bytes
-  glPolygonStipple(bytes.data());
+  glPolygonStipple(bytes);
   return 0;
 }
 
@@ -1249,7 +1445,7 @@ int formatComponents(GLenum format) {
 // Floats in a width x height image, or -1 when it is too large to hold.
 int64_t imageFloats(GLint width, GLint height, GLenum format) {
   int64_t n = int64_t{std::max(width, 0)} * std::max(height, 0) * formatComponents(format);
-  return n > (int64_t{1} << 28) ? -1 : n;
+  return n > static_cast<int64_t>(kMaxValues) ? -1 : n;
 }
 
 int gl_DrawPixels(lua_State* L) {
@@ -1258,10 +1454,10 @@ int gl_DrawPixels(lua_State* L) {
   GLint width = toInt(L, 1), height = toInt(L, 2);
   int64_t needed = imageFloats(width, height, format);
   need(L, needed >= 0 && tableLength(L, 4) >= static_cast<size_t>(needed), "DrawPixels");
-  std::vector<GLfloat> pixels;
-  readArray(L, 4, pixels, 1);
+  size_t n = 0;
+  const GLfloat* pixels = tableArg<GLfloat>(L, 4, "DrawPixels", &n);
   DefaultPixelStore store;
-  glDrawPixels(width, height, format, GL_FLOAT, pixels.data());
+  glDrawPixels(width, height, format, GL_FLOAT, pixels);
   return 0;
 }
 
@@ -1271,15 +1467,16 @@ int gl_ReadPixels(lua_State* L) {
   GLint width = toInt(L, 3), height = toInt(L, 4);
   int64_t needed = imageFloats(width, height, format);
   need(L, needed >= 0, "ReadPixels");
-  std::vector<GLfloat> scratch(std::max<size_t>({tableLength(L, 6), size_t(needed), 1}));
+  GLfloat* pixels = scratch<GLfloat>(L, std::max(lengthArg(L, 6, "ReadPixels"), size_t(needed)));
   DefaultPixelStore store;
-  glReadPixels(toInt(L, 1), toInt(L, 2), width, height, format, GL_FLOAT, scratch.data());
+  glReadPixels(toInt(L, 1), toInt(L, 2), width, height, format, GL_FLOAT, pixels);
   return 0;
 }
 
 int gl_CopyTexImage(lua_State* L) {
   need(L, lua_isnumber(L, 1) && lua_isstring(L, 2) && numbers(L, 3, 6), "CopyTexImage");
   GLenum internal_format = enumArg(L, 2, "CopyTexImage");
+  need(L, imageFits(toInt(L, 6), lua_isnumber(L, 7) ? toInt(L, 7) : 1), "CopyTexImage");
   if (lua_isnumber(L, 7))
     glCopyTexImage2D(GL_TEXTURE_2D, toInt(L, 1), internal_format, toInt(L, 4), toInt(L, 5),
                      toInt(L, 6), toInt(L, 7), toInt(L, 3));
@@ -1301,33 +1498,56 @@ int gl_CopyTexSubImage(lua_State* L) {
   return 0;
 }
 
-// Hands a new array to GL through `give` and keeps it once GL holds it; GL
-// keeps the previous pointer when it refuses the call, and then so do we.
-template <class Give>
-void replaceClientArray(ClientArray& array, ClientArray&& fresh, Give give) {
+// Hands GL a new array of `count` values (room for one at least), filled by
+// `read`, and keeps it once GL holds it; GL keeps the previous pointer when it
+// refuses the call, and then so do we. False when there is no memory for it;
+// raises nothing, so that the caller raises once the buffers are gone.
+template <class T, class Read, class Give>
+bool replaceClientArray(ClientArray& array, std::vector<T>& kept, size_t count, GLint size,
+                        Read read, Give give) {
+  std::vector<T> fresh;
+  try {
+    fresh.resize(std::max<size_t>(count, 1));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  read(fresh.data());
   give(fresh.data());
-  if (glPointer(array.pointer_name) != fresh.data()) return;
-  array.values.swap(fresh.values);
-  array.flags.swap(fresh.flags);
-  array.elements = fresh.elements;
+  if (glPointer(array.pointer_name) != fresh.data()) return true;
+  kept.swap(fresh);
+  array.size = size;
+  array.elements = size > 0 ? count / size : 0;
+  clientStateChanged();
+  return true;
+}
+
+// An array of numbers: a flat table, or rows when `rows` is given.
+template <class Give>
+int numberArray(lua_State* L, ClientArray& array, const Rows* rows, GLint size, Give give) {
+  size_t count = rows ? rows->values() : lua_objlen(L, 1);
+  auto read = [&](double* out) {
+    if (rows)
+      readRows(L, 1, *rows, out, rows->length);
+    else
+      readValues(L, 1, out, count);
+  };
+  if (!replaceClientArray(array, array.values, count, size, read, give))
+    return luaL_error(L, "not enough memory");
+  return 0;
 }
 
 // The vertex, colour and texture-coordinate arrays: a flat table with a size,
 // or rows whose length is the size.
 template <class Give>
 int sizedPointer(lua_State* L, ClientArray& array, const char* member, Give give) {
-  ClientArray fresh{array.enabled_cap, array.pointer_name};
-  GLint size = 0;
-  if (lua_isnumber(L, 2)) {
-    need(L, lua_istable(L, 1), member);
-    size = toInt(L, 2);
-    readArray(L, 1, fresh.values);
-  } else {
-    need(L, readRows(L, 1, fresh.values, &size) >= 0, member);
-  }
-  fresh.elements = size > 0 ? fresh.values.size() / size : 0;
-  replaceClientArray(array, std::move(fresh), [&](const void* p) { give(size, p); });
-  return 0;
+  Rows rows;
+  bool flat = lua_isnumber(L, 2);
+  if (flat)
+    flatArg(L, 1, member);
+  else
+    need(L, rowsShape(L, 1, &rows), member);
+  GLint size = flat ? toInt(L, 2) : static_cast<GLint>(rows.length);
+  return numberArray(L, array, flat ? nullptr : &rows, size, [&](const void* p) { give(size, p); });
 }
 
 int gl_VertexPointer(lua_State* L) {
@@ -1347,33 +1567,28 @@ int gl_TexCoordPointer(lua_State* L) {
 
 int gl_NormalPointer(lua_State* L) {
   need(L, lua_istable(L, 1), "NormalPointer");
-  ClientArray fresh{gNormalArray.enabled_cap, gNormalArray.pointer_name};
-  int row_length = 0;
-  if (isRows(L, 1))
-    readRows(L, 1, fresh.values, &row_length);
+  Rows rows;
+  bool flat = !isRows(L, 1);
+  if (flat)
+    lengthArg(L, 1, "NormalPointer");
   else
-    readArray(L, 1, fresh.values);
-  fresh.elements = fresh.values.size() / 3;
-  replaceClientArray(gNormalArray, std::move(fresh),
+    need(L, rowsShape(L, 1, &rows), "NormalPointer");
+  return numberArray(L, gNormalArray, flat ? nullptr : &rows, 3,
                      [](const void* p) { glNormalPointer(GL_DOUBLE, 0, p); });
-  return 0;
 }
 
 int gl_IndexPointer(lua_State* L) {
-  need(L, lua_istable(L, 1), "IndexPointer");
-  ClientArray fresh{gIndexArray.enabled_cap, gIndexArray.pointer_name};
-  fresh.elements = readArray(L, 1, fresh.values);
-  replaceClientArray(gIndexArray, std::move(fresh),
+  flatArg(L, 1, "IndexPointer");
+  return numberArray(L, gIndexArray, nullptr, 1,
                      [](const void* p) { glIndexPointer(GL_DOUBLE, 0, p); });
-  return 0;
 }
 
 int gl_EdgeFlagPointer(lua_State* L) {
-  need(L, lua_istable(L, 1), "EdgeFlagPointer");
-  ClientArray fresh{gEdgeFlagArray.enabled_cap, gEdgeFlagArray.pointer_name};
-  fresh.elements = readFlags(L, 1, fresh.flags);
-  replaceClientArray(gEdgeFlagArray, std::move(fresh),
-                     [](const void* p) { glEdgeFlagPointer(0, p); });
+  size_t count = flatArg(L, 1, "EdgeFlagPointer");
+  auto read = [&](GLboolean* out) { readFlags(L, 1, out, count); };
+  auto give = [](const void* p) { glEdgeFlagPointer(0, p); };
+  if (!replaceClientArray(gEdgeFlagArray, gEdgeFlagArray.flags, count, 1, read, give))
+    return luaL_error(L, "not enough memory");
   return 0;
 }
 
@@ -1440,11 +1655,12 @@ int gl_Get(lua_State* L) {
     lua_pushstring(L, mask2str(static_cast<uint32_t>(mask)));
     return 1;
   }
-  std::vector<GLdouble> values(queryRoom(pname), 0.0);
+  GLdouble* values = scratch<GLdouble>(L, queryRoom(pname));
   values[0] = 1234;
-  glGetDoublev(pname, values.data());
+  glGetDoublev(pname, values);
+  // Lua gives a C function room for LUA_MINSTACK (20) values: the scratch and
+  // at most 16 results fit.
   int n = queryCount(pname);
-  luaL_checkstack(L, n, "gl.Get");
   for (int i = 0; i < n; ++i) lua_pushnumber(L, values[i]);
   return n;
 }
@@ -1452,18 +1668,18 @@ int gl_Get(lua_State* L) {
 int gl_GetArray(lua_State* L) {
   need(L, lua_isstring(L, 1), "GetArray");
   GLenum pname = enumArg(L, 1, "GetArray");
-  std::vector<GLdouble> values(queryRoom(pname), 0.0);
+  GLdouble* values = scratch<GLdouble>(L, queryRoom(pname));
   values[0] = 1234;
-  glGetDoublev(pname, values.data());
-  pushTable(L, values.data(), queryCount(pname));
+  glGetDoublev(pname, values);
+  pushTable(L, values, queryCount(pname));
   return 1;
 }
 
 int gl_GetConst(lua_State* L) {
   need(L, lua_isstring(L, 1), "GetConst");
   GLenum pname = enumArg(L, 1, "GetConst");
-  std::vector<GLint> values(queryRoom(pname), 0);
-  glGetIntegerv(pname, values.data());
+  GLint* values = scratch<GLint>(L, queryRoom(pname));
+  glGetIntegerv(pname, values);
   int n = queryCount(pname);
   for (int i = 0; i < n; ++i) lua_pushstring(L, get_str_gl_enum(static_cast<uint32_t>(values[i])));
   return n;
@@ -1528,9 +1744,9 @@ int gl_GetMap(lua_State* L) {
   bool one_d = target >= GL_MAP1_COLOR_4 && target <= GL_MAP1_VERTEX_4;
   int64_t n = int64_t{std::max(orders[0], 0)} * (one_d ? 1 : std::max(orders[1], 0)) *
               mapComponents(target);
-  std::vector<GLdouble> values(std::max<int64_t>(n, 4), 0.0);  // DOMAIN gives up to 4
-  glGetMapdv(target, query, values.data());
-  pushTable(L, values.data(), static_cast<size_t>(n));
+  GLdouble* values = scratch<GLdouble>(L, std::max<int64_t>(n, 4));  // DOMAIN gives up to 4
+  glGetMapdv(target, query, values);
+  pushTable(L, values, static_cast<size_t>(n));
   return 1;
 }
 
@@ -1552,8 +1768,8 @@ int gl_GetPixelMap(lua_State* L) {
   }
   GLint size = 0;
   glGetIntegerv(size_name, &size);
-  std::vector<GLfloat> values(std::max(size, 1), 0.0f);
-  glGetPixelMapfv(map, values.data());
+  GLfloat* values = scratch<GLfloat>(L, std::max(size, 1));
+  glGetPixelMapfv(map, values);
   lua_createtable(L, std::max(size, 0), 0);
   for (GLint i = 0; i < size; ++i) set_field(L, static_cast<unsigned>(i + 1), values[i]);
   return 1;
@@ -1687,14 +1903,16 @@ int gl_GetTexImage(lua_State* L) {
   glGetTexLevelParameteriv(target, level, GL_TEXTURE_WIDTH, &width);
   glGetTexLevelParameteriv(target, level, GL_TEXTURE_HEIGHT, &height);
   glGetTexLevelParameteriv(target, level, GL_TEXTURE_DEPTH, &depth);
-  size_t n = size_t(std::max(width, 0)) * std::max(height, 0) * components;
-  std::vector<GLfloat> pixels(std::max<size_t>(n * std::max(depth, 1), 1), 0.0f);
+  int64_t n = int64_t{std::max(width, 0)} * std::max(height, 0) * components;
+  int64_t room = n * std::max(depth, 1);
+  need(L, room <= static_cast<int64_t>(kMaxValues), "GetTexImage");
+  GLfloat* pixels = scratch<GLfloat>(L, static_cast<size_t>(room));
   {
     DefaultPixelStore store;
-    glGetTexImage(target, level, format, GL_FLOAT, pixels.data());
+    glGetTexImage(target, level, format, GL_FLOAT, pixels);
   }
   lua_createtable(L, static_cast<int>(n), 0);
-  for (size_t i = 0; i < n; ++i) set_field(L, static_cast<unsigned>(i + 1), pixels[i]);
+  for (int64_t i = 0; i < n; ++i) set_field(L, static_cast<unsigned>(i + 1), pixels[i]);
   return 1;
 }
 
@@ -1705,25 +1923,48 @@ int gl_IsEnabled(lua_State* L) {
 }
 
 // GL refuses a new buffer while in the buffer's mode and keeps writing into the
-// old one: the old one goes only once GL has taken the new one.
+// old one: the old one goes only once GL has taken the new one. False when
+// there is no memory for it; raises nothing.
+template <class T, class Give>
+bool replaceBuffer(std::vector<T>& kept, GLenum pointer_name, size_t count, Give give) {
+  std::vector<T> fresh;
+  try {
+    fresh.resize(std::max<size_t>(count, 1));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  give(fresh.data());
+  if (glPointer(pointer_name) == fresh.data()) kept.swap(fresh);
+  return true;
+}
+
+// A buffer size; negative ones go on to GL, which refuses them.
+GLsizei bufferSizeArg(lua_State* L, const char* member) {
+  GLsizei size = toInt(L, 1);
+  need(L, size <= static_cast<GLsizei>(kMaxValues), member);
+  return size;
+}
+
 int gl_SelectBuffer(lua_State* L) {
   need(L, lua_isnumber(L, 1), "SelectBuffer");
-  GLsizei size = toInt(L, 1);
-  std::vector<GLuint> fresh(std::max(size, 0), 0);
-  glSelectBuffer(size, fresh.data());
-  lua_createtable(L, static_cast<int>(fresh.size()), 0);
-  for (size_t i = 0; i < fresh.size(); ++i) set_field(L, static_cast<unsigned>(i + 1), fresh[i]);
-  if (glPointer(GL_SELECTION_BUFFER_POINTER) == fresh.data()) gSelectBuffer.swap(fresh);
+  GLsizei size = bufferSizeArg(L, "SelectBuffer");
+  size_t count = static_cast<size_t>(std::max(size, 0));
+  if (!replaceBuffer(gSelectBuffer, GL_SELECTION_BUFFER_POINTER, count,
+                     [&](GLuint* p) { glSelectBuffer(size, p); }))
+    return luaL_error(L, "not enough memory");
+  // A new buffer holds zeros until GL writes into it.
+  lua_createtable(L, static_cast<int>(count), 0);
+  for (size_t i = 0; i < count; ++i) set_field(L, static_cast<unsigned>(i + 1), 0);
   return 1;
 }
 
 int gl_FeedbackBuffer(lua_State* L) {
   need(L, lua_isnumber(L, 1) && lua_isstring(L, 2), "FeedbackBuffer");
   GLenum type = enumArg(L, 2, "FeedbackBuffer");
-  GLsizei size = toInt(L, 1);
-  std::vector<GLfloat> fresh(std::max(size, 0), 0.0f);
-  glFeedbackBuffer(size, type, fresh.data());
-  if (glPointer(GL_FEEDBACK_BUFFER_POINTER) == fresh.data()) gFeedbackBuffer.swap(fresh);
+  GLsizei size = bufferSizeArg(L, "FeedbackBuffer");
+  if (!replaceBuffer(gFeedbackBuffer, GL_FEEDBACK_BUFFER_POINTER, std::max(size, 0),
+                     [&](GLfloat* p) { glFeedbackBuffer(size, type, p); }))
+    return luaL_error(L, "not enough memory");
   return 0;
 }
 

@@ -52,6 +52,25 @@ namespace luagl {
 
 extern const char kEnumCacheKey[];
 
+// What one call may make us or GL allocate or loop over; a script asking for
+// more gets the member's argument error.
+constexpr size_t kMaxNames = size_t{1} << 12;         // names made or deleted at once
+constexpr size_t kMaxValues = size_t{1} << 24;        // values in a buffer or table
+constexpr int64_t kMaxPixels = int64_t{1} << 24;      // pixels of an image
+constexpr int64_t kMaxEvalPoints = int64_t{1} << 20;  // points of one evaluated mesh
+
+// Memory owned by Lua, pushed on the stack as a userdata: a Lua error later in
+// the call loses nothing.
+void* scratchBytes(lua_State* L, size_t bytes);
+// A scratch array of `count` zeroed values, at least one; the count must be capped.
+template <class T>
+T* scratch(lua_State* L, size_t count) {
+  count = count ? count : 1;
+  T* values = static_cast<T*>(scratchBytes(L, count * sizeof(T)));
+  for (size_t i = 0; i < count; ++i) values[i] = T();
+  return values;
+}
+
 // Raise "incorrect argument to function 'gl.<member>'" and "incorrect string
 // argument to function 'gl.<member>'"; they do not return.
 int argError(lua_State* L, const char* member);
@@ -76,6 +95,9 @@ bool maskArg(lua_State* L, int index, uint32_t* mask);
 size_t tableLength(lua_State* L, int index);
 
 void pushTable(lua_State* L, const double* values, size_t count);
+
+// Whether a width x height image (negative sizes count as empty) is small enough.
+bool imageFits(int64_t width, int64_t height);
 
 // Resets packing and unpacking to GL's defaults for its lifetime, so that a
 // buffer sized for tightly packed rows with 4-byte alignment is what GL uses.

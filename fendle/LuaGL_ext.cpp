@@ -7,7 +7,6 @@
 #include <lua.hpp>
 
 #include <algorithm>
-#include <vector>
 
 #include "Tarn/Base.h"
 #include "fendle/LuaGL_common.h"
@@ -61,10 +60,10 @@ int pushInfoLog(lua_State* L, GLuint object, GetLength get_length, GetLog get_lo
     lua_pushliteral(L, "");
     return 1;
   }
-  std::vector<GLchar> log(length, 0);
+  GLchar* log = scratch<GLchar>(L, static_cast<size_t>(length));
   GLsizei written = 0;
-  get_log(object, length, &written, log.data());
-  lua_pushlstring(L, log.data(), std::min<size_t>(length - 1, std::max(written, 0)));
+  get_log(object, length, &written, log);
+  lua_pushlstring(L, log, std::min<size_t>(length - 1, std::max(written, 0)));
   return 1;
 }
 
@@ -211,6 +210,7 @@ int gl_RenderbufferStorage(lua_State* L) {
   need(L, lua_isstring(L, 1) && lua_isstring(L, 2) && numbers(L, 3, 4), "RenderbufferStorage");
   GLenum target = enumArg(L, 1, "RenderbufferStorage");
   GLenum format = enumArg(L, 2, "RenderbufferStorage");
+  need(L, imageFits(toInt(L, 3), toInt(L, 4)), "RenderbufferStorage");
   glRenderbufferStorage(target, format, toInt(L, 3), toInt(L, 4));
   return 0;
 }
@@ -252,9 +252,6 @@ int gl_ARB_framebuffer_object(lua_State* L) {
   return 1;
 }
 
-// Sizes beyond this are refused before anything is allocated.
-constexpr int64_t kMaxTexImageWords = int64_t{1} << 28;
-
 int gl_TexImage2D(lua_State* L) {
   const char* m = "TexImage";
   // Arguments 1, 7 and 8 must be strings; only the internal format may be a number.
@@ -266,17 +263,17 @@ int gl_TexImage2D(lua_State* L) {
       lua_type(L, 3) == LUA_TNUMBER ? toInt(L, 3) : static_cast<GLint>(enumArg(L, 3, m));
   GLint width = toInt(L, 4), height = toInt(L, 5);
   GLenum format = enumArg(L, 7, m);
-  int64_t words = int64_t{width} * height;
-  need(L, width >= 0 && height >= 0 && words <= kMaxTexImageWords, m);
+  need(L, width >= 0 && height >= 0 && imageFits(width, height), m);
 
-  std::vector<uint32_t> pixels(std::max<int64_t>(words, 1));
+  int64_t words = int64_t{width} * height;
+  uint32_t* pixels = scratch<uint32_t>(L, static_cast<size_t>(words));
   for (int64_t i = 0; i < words; ++i)
     pixels[i] = gTexImageCounter - 2147483520u + 256u * static_cast<uint32_t>(i);
   gTexImageCounter += 50;
   LOG("teximage %d/%d %d\n", width, height, internal_format);
   DefaultPixelStore store;
   glTexImage2D(target, toInt(L, 2), internal_format, width, height, toInt(L, 6), format,
-               GL_UNSIGNED_BYTE, pixels.data());
+               GL_UNSIGNED_BYTE, pixels);
   return 0;
 }
 

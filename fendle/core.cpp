@@ -15,8 +15,6 @@
 #include "Tarn/InputStream.h"
 #include "Tarn/System.h"
 #include "Tarn/TarnWindow.h"
-#include "fendle/LuaGL_common.h"
-#include "fendle/LuaGL_ext.h"
 #include "fendle/args.h"
 #include "fendle/bind/ScriptDialog.h"
 #include "fendle/core_glutil.h"
@@ -111,16 +109,7 @@ void buildFrameTree() {
   Perfbar* perfbar = new Perfbar();
   world->MoveChild(world->AddChild(perfbar, 0.5, 0.5, 0.5, 0.5, 0), 100000);
   window()->AddFrame(new FocusFrame(world), 0.5, 0.5, 0.5, 0.5, 0);
-}
-
-// Deleting an object may let go of others (a widget holds its container):
-// they go in the same step.
-void killDeferred() {
-  while (!to_be_killed.empty()) {
-    std::vector<DontKillMeBro_KillerBase*> dying;
-    dying.swap(to_be_killed);
-    for (DontKillMeBro_KillerBase* killer : dying) delete killer;
-  }
+  addScreenshotLayer();
 }
 
 // F12 reloads the scripts once per press: it must be up for a whole frame
@@ -197,6 +186,16 @@ void callScriptFrame(int elapsed_ms) {
   if (lua_pcall(L, 2, 0, 0)) crash();
 }
 
+// Deleting an object may let go of others (a widget holds its container):
+// they go in the same step.
+void killDeferred() {
+  while (!to_be_killed.empty()) {
+    std::vector<DontKillMeBro_KillerBase*> dying;
+    dying.swap(to_be_killed);
+    for (DontKillMeBro_KillerBase* killer : dying) delete killer;
+  }
+}
+
 void finishScriptFrame() {
   {
     PerfStack scope(0, 0.5, 0);
@@ -264,12 +263,7 @@ void luainit(int argc, char** argv) {
   L = luaL_newstate();
   luaL_openlibs(L);
   internScriptGlobalNames();
-  luaopen_opengl(L);
-  luaopen_opengl_ext(L);
-  lua_settop(L, 0);
-  fendle_open_lualib(L);
-  fendle_bind_script_interface(L);
-  fendle_glutil_init(L);
+  fendle_open_script_api(L);
   adaptaload("wrap.lua");
   pushWrapped(kWrapInit);
   lua_pushstring(L, game_platform);

@@ -51,6 +51,9 @@ void pushWrapped(ScriptGlobal function);
 // milliseconds; then gcstep, the deferred kills and the GL deletions.
 void callScriptFrame(int elapsed_ms);
 void finishScriptFrame();
+// Deletes the engine objects that the scripts let go of, and the ones those
+// let go of in turn.
+void killDeferred();
 // The dialogs answered in this frame go, and UI_Dialog hears each answer.
 void answerScriptDialogs();
 

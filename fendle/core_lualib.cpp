@@ -2,9 +2,11 @@
 
 #include <lua.hpp>
 
+#include <algorithm>
 #include <boost/random/lagged_fibonacci.hpp>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
 
 #include "fendle/debug.h"
@@ -86,7 +88,9 @@ int w_print(lua_State* L) {
 
 int w_toaddress(lua_State* L) {
   CHECK(lua_gettop(L) == 1);
-  lua_pushstring(L, Format("%p", lua_topointer(L, 1)).c_str());
+  char text[32];
+  std::snprintf(text, sizeof(text), "%p", lua_topointer(L, 1));
+  lua_pushstring(L, text);
   return 1;
 }
 
@@ -106,7 +110,9 @@ int w_math_random(lua_State* L) {
       lua_Integer l = luaL_checkinteger(L, 1);
       lua_Integer u = luaL_checkinteger(L, 2);
       luaL_argcheck(L, l <= u, 2, "interval is empty");
-      lua_pushnumber(L, l + std::floor((u - l + 1) * r));
+      // The width may not fit an integer; the result stays at most u.
+      double width = double(u) - double(l) + 1;
+      lua_pushnumber(L, std::min(double(l) + std::floor(width * r), double(u)));
       return 1;
     }
     default:

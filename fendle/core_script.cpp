@@ -8,8 +8,12 @@
 
 #include "Tarn/System.h"
 #include "Tarn/TarnWindow.h"
+#include "fendle/LuaGL_common.h"
+#include "fendle/LuaGL_ext.h"
 #include "fendle/bind/ScriptWidget.h"
+#include "fendle/core_glutil.h"
 #include "fendle/core_lualib.h"
+#include "fendle/core_texture.h"
 #include "fendle/debug.h"
 
 namespace {
@@ -86,6 +90,16 @@ void drawTestPattern() {
 
 }  // namespace
 
+void fendle_open_script_api(lua_State* L) {
+  int top = lua_gettop(L);
+  luaopen_opengl(L);
+  luaopen_opengl_ext(L);
+  lua_settop(L, top);
+  fendle_open_lualib(L);
+  fendle_bind_script_interface(L);
+  fendle_glutil_init(L);
+}
+
 TarnKey scriptKeyByName(const std::string& id) {
   CHECK(id.size() > 0);
   for (const auto& [name, key] : kScriptKeys)
@@ -119,7 +133,10 @@ TarnKey uiKeyByName(const std::string& name) {
 void Layer::Render() const {
   PerfStack scope(0.5, 0, 0);
   pushWrapped(kRender);
-  if (lua_pcall(L, 1, 1, 0)) failFromScript();
+  setScriptsAreDrawing(true);
+  const int status = lua_pcall(L, 1, 1, 0);
+  setScriptsAreDrawing(false);
+  if (status) failFromScript();
   if (lua_isboolean(L, -1) && lua_toboolean(L, -1)) drawTestPattern();
   lua_pop(L, 1);
 }

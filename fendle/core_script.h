@@ -100,6 +100,10 @@ std::string scriptNameOfKey(const TarnKey& key);
 // The key that UI_Key calls `name`, or kNoKey when UI_Key has no such name.
 TarnKey uiKeyByName(const std::string& name);
 
+// Opens everything the host offers scripts in a new state: the gl table, the
+// replaced standard functions, the script interface and the GL handle classes.
+void fendle_open_script_api(lua_State* L);
+
 // Binds the script interface into the state's globals.
 void fendle_bind_script_interface(lua_State* L);
 // Its families, each in a binding file of its own.

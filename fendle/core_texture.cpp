@@ -5,6 +5,7 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <limits>
 #include <vector>
 
 #include "Tarn/Image.h"
@@ -127,9 +128,19 @@ void probeScreenshotBuffer() {
   LOG("screenshots read the %s buffer\n", front_holds_frame ? "front" : "back");
 }
 
-bool screenshot_to(const std::string& path) {
-  FILE* file = fopen(path.c_str(), "wb");
-  if (!file) return false;
+namespace {
+
+struct PendingScreenshot {
+  std::string path;
+  FILE* file;
+};
+
+// Screenshots asked for while the scripts draw, taken once the whole window
+// is drawn.
+std::vector<PendingScreenshot> gPendingScreenshots;
+bool gScriptsAreDrawing = false;
+
+bool writeScreenshot(const std::string& path, FILE* file) {
   glReadBuffer(gScreenshotBuffer);
   int width = window()->GetWidth(), height = window()->GetHeight();
   LOG("screeny %dx%d\n", width, height);
@@ -147,4 +158,37 @@ bool screenshot_to(const std::string& path) {
   if (written && closed) return true;
   remove(path.c_str());
   return false;
+}
+
+// Drawn over every other layer of the window.
+class ScreenshotLayer : public TarnFrame {
+ public:
+  void Render() const override { takePendingScreenshots(); }
+};
+
+}  // namespace
+
+void setScriptsAreDrawing(bool drawing) {
+  gScriptsAreDrawing = drawing;
+}
+
+void addScreenshotLayer() {
+  window()->AddFrame(new ScreenshotLayer, 0, 0, 0, 0, std::numeric_limits<int>::max());
+}
+
+bool screenshot_to(const std::string& path) {
+  FILE* file = fopen(path.c_str(), "wb");
+  if (!file) return false;
+  if (!gScriptsAreDrawing) return writeScreenshot(path, file);
+  gPendingScreenshots.push_back({path, file});
+  return true;
+}
+
+void takePendingScreenshots() {
+  std::vector<PendingScreenshot> shots;
+  shots.swap(gPendingScreenshots);
+  for (const PendingScreenshot& shot : shots) {
+    if (!writeScreenshot(shot.path, shot.file))
+      LOG("Could not write the screenshot %s\n", shot.path.c_str());
+  }
 }

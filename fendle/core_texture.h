@@ -37,5 +37,15 @@ void SetNoTex();
 // Finds out once which colour buffer reads back the frame last presented.
 // Call it once the window's context exists, before the first frame is drawn.
 void probeScreenshotBuffer();
-// Writes what is on screen as a PNG; false, and no file left behind, on failure.
+// Writes what is on screen as a PNG; false, and no file left behind, when the
+// file cannot be written. Asked for while the scripts draw, it waits for the
+// end of the window's drawing, so that the file holds the finished picture
+// with every layer over the scripts' drawing (widgets, dialogs); true then
+// means that the file was created.
 [[nodiscard]] bool screenshot_to(const std::string& path);
+// The scripts' drawing layer says when it draws.
+void setScriptsAreDrawing(bool drawing);
+// Adds the window's top layer, which takes the screenshots that waited.
+void addScreenshotLayer();
+// Writes the screenshots that waited; a failure is logged and leaves no file.
+void takePendingScreenshots();

@@ -65,7 +65,6 @@ end
 
 function UI_Loop(ms)
   local dt = fendle.clock.tick(ms)
-  fendle.input.beginFrame()
   if fendle.update then fendle.update(dt) end
   fendle.screens.update(dt)
   if fendle.late_update then fendle.late_update(dt) end

@@ -1,19 +1,57 @@
 #include "fendle/bind/Bind.h"
 
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <exception>
 #include <vector>
 
 namespace bind {
 namespace {
 
 const char kOverloadsKey[] = "bind.overloads";
+const char kFamiliesKey[] = "bind.families";
+const char kKeptKey[] = "bind.kept";
+
+// The start of every object's userdata; its holder follows. Only this file
+// writes userdata that begin with the magic number, so a userdata that merely
+// wears a class's metatable (the debug library can put it on any) is no object.
+struct ObjectHeader {
+  uint32_t magic;
+  bool alive;            // the holder is built and not yet released
+  const void* class_id;  // the address of the class's metatable
+};
+constexpr uint32_t kObjectMagic = 0x6a624f21;
+constexpr uintptr_t kKeptMagic = 0x7470654b;
+static_assert(sizeof(ObjectHeader) % alignof(void*) == 0, "holders follow at pointer alignment");
+
+ObjectHeader* HeaderAt(lua_State* L, int index) {
+  if (lua_type(L, index) != LUA_TUSERDATA ||
+      lua_objlen(L, index) < sizeof(ObjectHeader) + sizeof(Holder))
+    return nullptr;
+  auto* header = static_cast<ObjectHeader*>(lua_touserdata(L, index));
+  return header->magic == kObjectMagic ? header : nullptr;
+}
+
+Holder* HolderOf(ObjectHeader* header) {
+  return reinterpret_cast<Holder*>(header + 1);
+}
+
+// The identity of a registered class, or null.
+const void* ClassId(lua_State* L, const char* class_name) {
+  luaL_getmetatable(L, class_name);
+  const void* id = lua_istable(L, -1) ? lua_topointer(L, -1) : nullptr;
+  lua_pop(L, 1);
+  return id;
+}
 
 enum class Kind { Int, Number, Bool, String, Table, Function, Any, Object };
 
 struct Arg {
   Kind kind;
   bool optional;
-  std::string class_name;  // for Kind::Object
+  bool repeats;            // the last argument may come again and again
+  std::string class_name;  // for Kind::Object: a class or a family
 };
 
 struct Overload {
@@ -21,6 +59,12 @@ struct Overload {
   std::vector<Arg> args;
   size_t required;        // arguments before the first optional one
   std::string signature;  // as shown in the error message
+
+  // The declared type of argument i (from 0), which may be a repeat of the last.
+  const Arg& At(size_t i) const { return i < args.size() ? args[i] : args.back(); }
+  bool Takes(size_t count) const {
+    return count >= required && (count <= args.size() || (!args.empty() && args.back().repeats));
+  }
 };
 
 struct OverloadSet {
@@ -34,7 +78,11 @@ std::string Trim(const std::string& s) {
 }
 
 Arg ParseArg(std::string word) {
-  Arg arg{Kind::Object, false, ""};
+  Arg arg{Kind::Object, false, false, ""};
+  if (word.size() > 3 && word.compare(word.size() - 3, 3, "...") == 0) {
+    arg.repeats = true;
+    word = Trim(word.substr(0, word.size() - 3));
+  }
   if (!word.empty() && word.back() == '?') {
     arg.optional = true;
     word = Trim(word.substr(0, word.size() - 1));
@@ -55,7 +103,7 @@ Overload ParseEntry(const Entry& e, const char* self_class, bool constructor) {
   Overload o{e.function, {}, 0, ""};
   std::vector<std::string> shown;
   if (self_class) {
-    o.args.push_back({Kind::Object, false, self_class});
+    o.args.push_back({Kind::Object, false, false, self_class});
     shown.push_back(std::string(self_class) + "&");
   }
   std::string list = e.args ? e.args : "";
@@ -79,12 +127,27 @@ Overload ParseEntry(const Entry& e, const char* self_class, bool constructor) {
   return o;
 }
 
+// Whether the class whose identity is class_id belongs to the family.
+bool IsInFamily(lua_State* L, const void* class_id, const char* family) {
+  const int top = lua_gettop(L);
+  bool found = false;
+  lua_getfield(L, LUA_REGISTRYINDEX, kFamiliesKey);
+  if (lua_istable(L, -1)) {
+    lua_getfield(L, -1, family);
+    if (lua_istable(L, -1)) {
+      lua_pushlightuserdata(L, const_cast<void*>(class_id));
+      lua_rawget(L, -2);
+      found = lua_toboolean(L, -1);
+    }
+  }
+  lua_settop(L, top);
+  return found;
+}
+
 bool IsClass(lua_State* L, int index, const char* class_name) {
-  if (lua_type(L, index) != LUA_TUSERDATA || !lua_getmetatable(L, index)) return false;
-  luaL_getmetatable(L, class_name);
-  bool same = lua_rawequal(L, -1, -2);
-  lua_pop(L, 2);
-  return same;
+  ObjectHeader* header = HeaderAt(L, index);
+  return header && (header->class_id == ClassId(L, class_name) ||
+                    IsInFamily(L, header->class_id, class_name));
 }
 
 bool Matches(lua_State* L, const Arg& arg, int index) {
@@ -112,17 +175,44 @@ bool Matches(lua_State* L, const Arg& arg, int index) {
 
 bool Matches(lua_State* L, const Overload& o) {
   size_t top = static_cast<size_t>(lua_gettop(L));
-  if (top < o.required || top > o.args.size()) return false;
+  if (!o.Takes(top)) return false;
   for (size_t i = 0; i < top; ++i)
-    if (!Matches(L, o.args[i], static_cast<int>(i) + 1)) return false;
+    if (!Matches(L, o.At(i), static_cast<int>(i) + 1)) return false;
   return true;
+}
+
+// Runs a binding; a C++ exception leaving it becomes a Lua error, raised once
+// the exception object is gone.
+int Guarded(lua_State* L, lua_CFunction function) {
+  char message[200];
+  try {
+    return function(L);
+  } catch (const std::bad_alloc&) {
+    std::snprintf(message, sizeof(message), "not enough memory");
+  } catch (const std::exception& e) {
+    std::snprintf(message, sizeof(message), "%s", e.what());
+  }
+  return luaL_error(L, "%s", message);
+}
+
+// Calls the overload unless one of its object arguments has been released.
+int Call(lua_State* L, const Overload& o) {
+  int top = lua_gettop(L);
+  for (int i = 0; i < top; ++i) {
+    const Arg& arg = o.At(static_cast<size_t>(i));
+    if (arg.kind != Kind::Object) continue;
+    ObjectHeader* header = HeaderAt(L, i + 1);
+    if (header && !header->alive)
+      return luaL_error(L, "%s object has been released", arg.class_name.c_str());
+  }
+  return Guarded(L, o.function);
 }
 
 int Dispatch(lua_State* L) {
   auto* set = static_cast<OverloadSet*>(lua_touserdata(L, lua_upvalueindex(1)));
   if (set->drops_receiver) lua_remove(L, 1);
   for (const Overload& o : set->overloads)
-    if (Matches(L, o)) return o.function(L);
+    if (Matches(L, o)) return Call(L, o);
   // lua_error unwinds without running destructors: build the text in Lua.
   luaL_Buffer message;
   luaL_buffinit(L, &message);
@@ -170,15 +260,47 @@ void SetOverloads(lua_State* L, int table, const Entry* entries, const char* sel
   }
 }
 
+// The live or released object of the class whose metatable is upvalue 1, at
+// index 1; null for anything else.
+ObjectHeader* OwnObject(lua_State* L) {
+  ObjectHeader* header = HeaderAt(L, 1);
+  return header && header->class_id == lua_topointer(L, lua_upvalueindex(1)) ? header : nullptr;
+}
+
+// __gc: releases the holder once; any other argument is left alone.
 int CollectObject(lua_State* L) {
-  detail::ToHolder(L, 1)->~Holder();
+  ObjectHeader* header = OwnObject(L);
+  if (!header || !header->alive) return 0;
+  header->alive = false;
+  HolderOf(header)->~Holder();
   return 0;
 }
 
-int DefaultToString(lua_State* L) {
+// __tostring: the class's own form (upvalue 2) or "Name: address".
+int ToString(lua_State* L) {
+  ObjectHeader* header = OwnObject(L);
   lua_getfield(L, lua_upvalueindex(1), "__name");
-  lua_pushfstring(L, "%s: %p", lua_tostring(L, -1), lua_touserdata(L, 1));
+  const char* name = lua_tostring(L, -1);
+  if (!header) return luaL_typerror(L, 1, name);
+  if (!header->alive) {
+    lua_pushfstring(L, "%s (released)", name);
+    return 1;
+  }
+  lua_pop(L, 1);
+  if (lua_CFunction own = lua_tocfunction(L, lua_upvalueindex(2))) return Guarded(L, own);
+  lua_pushfstring(L, "%s: %p", name, lua_touserdata(L, 1));
   return 1;
+}
+
+int CollectKept(lua_State* L) {
+  auto* header = static_cast<detail::KeptHeader*>(lua_touserdata(L, 1));
+  if (lua_type(L, 1) != LUA_TUSERDATA || lua_objlen(L, 1) < sizeof(detail::KeptHeader) ||
+      header->magic != kKeptMagic || !header->destroy)
+    return 0;
+  auto destroy = header->destroy;
+  header->destroy = nullptr;
+  destroy(header + 1);
+  return 0;
 }
 
 int NoConstructor(lua_State* L) {
@@ -197,22 +319,45 @@ void RegisterFunctions(lua_State* L, const Entry* entries, int table_index) {
   lua_pop(L, 1);
 }
 
+void RegisterFamily(lua_State* L, const char* family, std::initializer_list<const char*> classes) {
+  lua_getfield(L, LUA_REGISTRYINDEX, kFamiliesKey);
+  if (!lua_istable(L, -1)) {
+    lua_pop(L, 1);
+    lua_newtable(L);
+    lua_pushvalue(L, -1);
+    lua_setfield(L, LUA_REGISTRYINDEX, kFamiliesKey);
+  }
+  lua_newtable(L);
+  for (const char* class_name : classes) {
+    const void* id = ClassId(L, class_name);
+    if (id == nullptr) luaL_error(L, "class %s is not registered", class_name);
+    lua_pushlightuserdata(L, const_cast<void*>(id));
+    lua_pushboolean(L, 1);
+    lua_rawset(L, -3);
+  }
+  lua_setfield(L, -2, family);
+  lua_pop(L, 1);
+}
+
 void RegisterClass(lua_State* L, const ClassDef& def) {
   luaL_newmetatable(L, def.name);
   int meta = lua_gettop(L);
   lua_pushstring(L, def.name);
   lua_setfield(L, meta, "__name");
+  lua_pushstring(L, def.name);
+  lua_setfield(L, meta, "__metatable");
   lua_newtable(L);
   SetOverloads(L, lua_gettop(L), def.methods, def.name);
   lua_setfield(L, meta, "__index");
-  lua_pushcfunction(L, CollectObject);
+  lua_pushvalue(L, meta);
+  lua_pushcclosure(L, CollectObject, 1);
   lua_setfield(L, meta, "__gc");
-  if (def.tostring) {
+  lua_pushvalue(L, meta);
+  if (def.tostring)
     lua_pushcfunction(L, def.tostring);
-  } else {
-    lua_pushvalue(L, meta);
-    lua_pushcclosure(L, DefaultToString, 1);
-  }
+  else
+    lua_pushnil(L);
+  lua_pushcclosure(L, ToString, 2);
   lua_setfield(L, meta, "__tostring");
 
   lua_newtable(L);  // the global Name, callable as the constructor
@@ -224,6 +369,8 @@ void RegisterClass(lua_State* L, const ClassDef& def) {
     lua_pushcclosure(L, NoConstructor, 1);
   }
   lua_setfield(L, -2, "__call");
+  lua_pushstring(L, def.name);
+  lua_setfield(L, -2, "__metatable");
   lua_setmetatable(L, -2);
   lua_setglobal(L, def.name);
   lua_pop(L, 1);
@@ -242,15 +389,34 @@ std::string String(lua_State* L, int index) {
 namespace detail {
 
 void* NewObject(lua_State* L, const char* class_name, size_t size) {
-  void* memory = lua_newuserdata(L, size);
   luaL_getmetatable(L, class_name);
-  if (lua_isnil(L, -1)) luaL_error(L, "class %s is not registered", class_name);
+  if (!lua_istable(L, -1)) luaL_error(L, "class %s is not registered", class_name);
+  auto* header = static_cast<ObjectHeader*>(lua_newuserdata(L, sizeof(ObjectHeader) + size));
+  *header = {kObjectMagic, false, lua_topointer(L, -2)};
+  lua_insert(L, -2);
   lua_setmetatable(L, -2);
-  return memory;
+  return header + 1;
+}
+
+void Built(void* holder) {
+  (static_cast<ObjectHeader*>(holder) - 1)->alive = true;
 }
 
 Holder* ToHolder(lua_State* L, int index) {
-  return static_cast<Holder*>(lua_touserdata(L, index));
+  return HolderOf(static_cast<ObjectHeader*>(lua_touserdata(L, index)));
+}
+
+KeptHeader* NewKept(lua_State* L, size_t size) {
+  auto* header = static_cast<KeptHeader*>(lua_newuserdata(L, sizeof(KeptHeader) + size));
+  *header = {kKeptMagic, nullptr};
+  if (luaL_newmetatable(L, kKeptKey)) {
+    lua_pushcfunction(L, CollectKept);
+    lua_setfield(L, -2, "__gc");
+    lua_pushboolean(L, false);
+    lua_setfield(L, -2, "__metatable");
+  }
+  lua_setmetatable(L, -2);
+  return header;
 }
 
 }  // namespace detail

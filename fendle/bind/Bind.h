@@ -14,13 +14,20 @@
 //
 // so the binding itself reads its arguments without checking them again.
 //
-// Argument type names: int, number, bool, string, table, function, any, or the Lua
-// name of a registered class. A trailing '?' accepts nil or a missing argument too.
+// Argument type names: int, number, bool, string, table, function, any, the Lua
+// name of a registered class, or a family of classes (RegisterFamily). A
+// trailing '?' accepts nil or a missing argument too; a trailing "..." on the
+// last argument takes any number more of that type ("widget..." is one widget
+// or more).
 //
 // Objects live in userdata that hold a Holder: owning (deleted or released by a
 // custom function when Lua collects the userdata), non-owning (Lua never deletes
-// the object), or any copyable holder value with a get_pointer() found by ADL
-// (for shared-count holders such as DontKillMeBro<T>).
+// the object), or any holder value with a get_pointer() found by ADL (for
+// shared-count holders such as DontKillMeBro<T>). The class metatables are
+// closed to scripts (getmetatable gives the class name), and each userdata
+// records its class and whether its holder still lives: __gc and __tostring
+// take only objects of their class, a second __gc does nothing, and a call
+// with an object whose holder is gone raises "<Class> object has been released".
 //
 // Example:
 //
@@ -50,16 +57,20 @@
 // Lua then writes `local c = Counter(3); c:Add(4); print(c:Get(), c)`.
 //
 // Other holders: bind::PushRef(L, "WrappedTex_Internal", texture) for an object
-// Lua must never delete; bind::PushHolder(L, "TextFrame_Make",
-// DontKillMeBro<TextFrame>(frame)) for a shared-count holder. An argument
-// declared with a class name is read with bind::Object<T>(L, index).
+// Lua must never delete; bind::PushHolder<DontKillMeBro<TextFrame>>(L,
+// "TextFrame_Make", frame) for a holder built in place from its arguments. An
+// argument declared with a class name is read with bind::Object<T>(L, index).
 //
 // Lua errors unwind with longjmp and skip C++ destructors: a binding raises its
-// errors before it makes objects that own memory (std::string and the like).
+// errors before it makes objects that own memory (std::string and the like),
+// or keeps such objects in Lua's memory with bind::Keep. A C++ exception that
+// leaves a binding becomes a Lua error once it has been caught.
 #pragma once
 
 #include <lua.hpp>
 
+#include <cstdint>
+#include <initializer_list>
 #include <new>
 #include <string>
 #include <utility>
@@ -89,6 +100,10 @@ void RegisterFunctions(lua_State* L, const Entry* entries, int table_index = 0);
 // Registers the class: its metatable, and a global callable table of its name.
 void RegisterClass(lua_State* L, const ClassDef& def);
 
+// Makes `family` a type name that takes an object of any of the classes,
+// which must be registered already.
+void RegisterFamily(lua_State* L, const char* family, std::initializer_list<const char*> classes);
+
 // The stored form of every object: its pointer behind a virtual destructor that
 // decides what happens to the object when Lua collects the userdata.
 class Holder {
@@ -99,9 +114,12 @@ class Holder {
 
 namespace detail {
 
-// Pushes a userdata of `size` bytes with the class's metatable; fails with a Lua
-// error when the class is not registered.
+// Pushes a userdata with the class's metatable and room for a holder of `size`
+// bytes, and returns that room; fails with a Lua error when the class is not
+// registered. The object counts as live once Built is told the holder is there.
 void* NewObject(lua_State* L, const char* class_name, size_t size);
+void Built(void* holder);
+// The holder of the object at `index`, which must be a live object.
 Holder* ToHolder(lua_State* L, int index);
 
 template <class T, class Release>
@@ -131,7 +149,8 @@ class RefHolder final : public Holder {
 template <class H>
 class ValueHolder final : public Holder {
  public:
-  explicit ValueHolder(H holder) : holder_(std::move(holder)) {}
+  template <class... Args>
+  explicit ValueHolder(Args&&... args) : holder_(std::forward<Args>(args)...) {}
   void* Get() const override { return get_pointer(holder_); }
 
  private:
@@ -141,7 +160,19 @@ class ValueHolder final : public Holder {
 // Builds the holder inside a new userdata: a holder is never copied.
 template <class Stored, class... Args>
 void Emplace(lua_State* L, const char* class_name, Args&&... args) {
-  new (NewObject(L, class_name, sizeof(Stored))) Stored(std::forward<Args>(args)...);
+  static_assert(alignof(Stored) <= alignof(void*), "a holder is stored at pointer alignment");
+  Built(new (NewObject(L, class_name, sizeof(Stored))) Stored(std::forward<Args>(args)...));
+}
+
+// A value kept in a userdata; collecting the userdata runs `destroy` once it is set.
+struct KeptHeader {
+  uintptr_t magic;
+  void (*destroy)(void* value);
+};
+KeptHeader* NewKept(lua_State* L, size_t size);
+template <class T>
+void DestroyKept(void* value) {
+  static_cast<T*>(value)->~T();
 }
 
 }  // namespace detail
@@ -162,10 +193,11 @@ void PushRef(lua_State* L, const char* class_name, T* object) {
   detail::Emplace<detail::RefHolder<T>>(L, class_name, object);
 }
 
-// Pushes a copy of a holder value; the copy is destroyed when Lua collects it.
-template <class H>
-void PushHolder(lua_State* L, const char* class_name, H holder) {
-  detail::Emplace<detail::ValueHolder<H>>(L, class_name, std::move(holder));
+// Pushes a holder value H(args...), built in the userdata; it is destroyed when
+// Lua collects the userdata.
+template <class H, class... Args>
+void PushHolder(lua_State* L, const char* class_name, Args&&... args) {
+  detail::Emplace<detail::ValueHolder<H>>(L, class_name, std::forward<Args>(args)...);
 }
 
 // The object at `index`, which the signature check has shown to be of class T.
@@ -184,5 +216,20 @@ bool IsObject(lua_State* L, int index, const char* class_name);
 
 // A string argument with its exact length (it may hold zero bytes).
 std::string String(lua_State* L, int index);
+
+// Builds make()'s result in a userdata pushed on the stack and returns it. Lua
+// owns it from then on, so a Lua error later on this frame loses nothing:
+//
+//   const std::string& path = bind::Keep(L, [] { return getConfigDirectory(); });
+//   lua_pushlstring(L, path.data(), path.size());
+template <class Make>
+auto& Keep(lua_State* L, Make make) {
+  using T = decltype(make());
+  static_assert(alignof(T) <= alignof(void*), "a kept value is stored at pointer alignment");
+  detail::KeptHeader* header = detail::NewKept(L, sizeof(T));
+  T* value = new (header + 1) T(make());
+  header->destroy = detail::DestroyKept<T>;
+  return *value;
+}
 
 }  // namespace bind

@@ -88,16 +88,18 @@ void ScriptWidget::Hide() {
 }
 
 bool ScriptWidget::Focus() {
-  FocusFrame* start = frame_->GetWindow() != nullptr ? frame_->GetFocusFrame() : nullptr;
-  if (start == nullptr) return false;
+  TarnWindow* w = frame_->GetWindow();
+  if (w == nullptr || !isShownInTree(frame_)) return false;
   if (focus_ != nullptr && focus_->CanBePrimaryFocus()) {
     focus_->DemandFocus(true);
     return true;
   }
-  TarnWindow* w = frame_->GetWindow();
+  // One round of the ring from a frame on it: the walk passes over frames
+  // that hold others, as the enclosing one may.
+  FocusFrame* start = w->GetNextPossibleFocusFrame(frame_->GetFocusFrame());
   FocusFrame* f = start;
   do {
-    if (f->CanBePrimaryFocus() && isInside(f, frame_)) {
+    if (f->CanBePrimaryFocus() && isInside(f, frame_) && isShownInTree(f)) {
       f->DemandFocus(true);
       return true;
     }

@@ -44,9 +44,9 @@ class ScriptWidget : public std::enable_shared_from_this<ScriptWidget> {
   void Show();
   void Hide();
   bool IsShown() const { return is_shown_; }
-  // Gives the keyboard focus to the widget, or to the first widget inside it
-  // in tab order; false when it is not in the window or nothing in it can
-  // take the focus.
+  // Gives the keyboard focus to the widget, or to the first shown widget
+  // inside it in tab order; false when it is hidden or not in the window, or
+  // nothing in it can take the focus.
   bool Focus();
   // Whether the window's keyboard focus is this widget or inside it.
   bool IsInFocus() const;

@@ -4,8 +4,6 @@
 //
 // A container's frames are made and its handle pushed before any widget is
 // moved into it, so that nothing can fail once a widget has changed hands.
-#include <utility>
-
 #include "Tarn/FrameStyle.h"
 #include "Tarn/RowColFrames.h"
 #include "Tarn/ScrollingFrame.h"
@@ -24,7 +22,7 @@ EditableSingleParentFrame* newSlot() {
 }
 
 int w_Scroll_new(lua_State* L) {
-  ScriptWidget* content = freeWidgetArg(L, 1, "Scroll_Make(widget, number, number)");
+  ScriptWidget* content = freeWidgetArg(L, 1);
   float width = fractionArg(L, 2, "width"), height = fractionArg(L, 3, "height");
   EditableSingleParentFrame* slot = newSlot();
   auto* scrolling = new ScriptFocus<ScrollingFrame>(false, slot, gSliderView);
@@ -35,7 +33,7 @@ int w_Scroll_new(lua_State* L) {
 }
 
 int w_Window_new(lua_State* L) {
-  ScriptWidget* client = freeWidgetArg(L, 2, "Window_Make(string, widget)");
+  ScriptWidget* client = freeWidgetArg(L, 2);
   EditableSingleParentFrame* slot = newSlot();
   auto* widget = new ScriptWidget(new WindowFrame(slot, bind::String(L, 1), gWindowView), nullptr);
   push(L, "Window_Make", widget);
@@ -44,11 +42,9 @@ int w_Window_new(lua_State* L) {
 }
 
 // The widgets given to a column or a row: each one free and given once.
-void checkCells(lua_State* L, const char* signature) {
-  int count = lua_gettop(L);
-  if (count == 0) luaL_error(L, "No matching overload found, candidates:\n%s", signature);
-  for (int i = 1; i <= count; ++i) {
-    freeWidgetArg(L, i, signature);
+void checkCells(lua_State* L) {
+  for (int i = 1; i <= lua_gettop(L); ++i) {
+    freeWidgetArg(L, i);
     for (int j = 1; j < i; ++j)
       if (lua_rawequal(L, i, j)) luaL_error(L, "argument %d is argument %d again", i, j);
   }
@@ -69,7 +65,7 @@ int newLine(lua_State* L, const char* class_name, float horz_padding, float vert
 }
 
 int w_Column_new(lua_State* L) {
-  checkCells(L, "Column_Make(widget, ...)");
+  checkCells(L);
   return newLine<ColFrame>(L, "Column_Make", 0, gDialogView->GetInnerVertPadding(),
                            [](TableFrame* table, int i, TarnFrame* frame) {
                              table->SetCell(0, i, frame, CellSize::EqualShare(),
@@ -78,7 +74,7 @@ int w_Column_new(lua_State* L) {
 }
 
 int w_Row_new(lua_State* L) {
-  checkCells(L, "Row_Make(widget, ...)");
+  checkCells(L);
   return newLine<RowFrame>(L, "Row_Make", gDialogView->GetInnerHorzPadding(), 0,
                            [](TableFrame* table, int i, TarnFrame* frame) {
                              table->SetCell(i, 0, frame, CellSize::EqualShare(),
@@ -86,34 +82,21 @@ int w_Row_new(lua_State* L) {
                            });
 }
 
-const bind::Entry kScrollConstructors[] = {{"Scroll_Make", w_Scroll_new, "any, number, number"},
+const bind::Entry kScrollConstructors[] = {{"Scroll_Make", w_Scroll_new, "widget, number, number"},
                                            {nullptr, nullptr}};
-const bind::Entry kWindowConstructors[] = {{"Window_Make", w_Window_new, "string, any"},
+const bind::Entry kWindowConstructors[] = {{"Window_Make", w_Window_new, "string, widget"},
                                            {nullptr, nullptr}};
 const bind::Entry kMethods[] = {WIDGET_METHODS, {nullptr, nullptr}};
 
-// Column_Make and Row_Make take any number of widgets, checked by themselves.
-int w_Column_call(lua_State* L) {
-  lua_remove(L, 1);
-  return w_Column_new(L);
-}
-int w_Row_call(lua_State* L) {
-  lua_remove(L, 1);
-  return w_Row_new(L);
-}
+const bind::Entry kColumnConstructors[] = {{"Column_Make", w_Column_new, "widget..."},
+                                           {nullptr, nullptr}};
+const bind::Entry kRowConstructors[] = {{"Row_Make", w_Row_new, "widget..."}, {nullptr, nullptr}};
 
 }  // namespace
 
 void fendle_bind_layout(lua_State* L) {
   bind::RegisterClass(L, {"Scroll_Make", kScrollConstructors, kMethods});
   bind::RegisterClass(L, {"Window_Make", kWindowConstructors, kMethods});
-  bind::RegisterClass(L, {"Column_Make", nullptr, kMethods});
-  bind::RegisterClass(L, {"Row_Make", nullptr, kMethods});
-  for (auto [name, call] : {std::pair{"Column_Make", w_Column_call}, {"Row_Make", w_Row_call}}) {
-    lua_getglobal(L, name);
-    lua_getmetatable(L, -1);
-    lua_pushcfunction(L, call);
-    lua_setfield(L, -2, "__call");
-    lua_pop(L, 2);
-  }
+  bind::RegisterClass(L, {"Column_Make", kColumnConstructors, kMethods});
+  bind::RegisterClass(L, {"Row_Make", kRowConstructors, kMethods});
 }

@@ -42,14 +42,19 @@ int w_MakeConfigDirectory(lua_State* L) {
   return 0;
 }
 
-int w_GetConfigDirectory(lua_State* L) {
-  lua_pushstring(L, getConfigDirectory().c_str());
+// The string lives in Lua's memory while it is pushed, which may raise.
+int pushKept(lua_State* L, std::string (*get)()) {
+  const std::string& text = bind::Keep(L, get);
+  lua_pushlstring(L, text.data(), text.size());
   return 1;
 }
 
+int w_GetConfigDirectory(lua_State* L) {
+  return pushKept(L, getConfigDirectory);
+}
+
 int w_GetDesktopDirectory(lua_State* L) {
-  lua_pushstring(L, getDesktopDirectory().c_str());
-  return 1;
+  return pushKept(L, getDesktopDirectory);
 }
 
 int w_GetMidName(lua_State* L) {
@@ -116,7 +121,7 @@ const bind::Entry kFunctions[] = {
 int w_Perfbar_Init_new(lua_State* L) {
   auto* manager = new PerfBarManager(float(lua_tonumber(L, 1)), float(lua_tonumber(L, 2)),
                                      float(lua_tonumber(L, 3)));
-  bind::PushHolder(L, "Perfbar_Init", DontKillMeBro<PerfBarManager>(manager));
+  bind::PushHolder<DontKillMeBro<PerfBarManager>>(L, "Perfbar_Init", manager);
   return 1;
 }
 

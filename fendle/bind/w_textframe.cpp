@@ -1,5 +1,7 @@
 // Script bindings of text frames. Scripts own them through DontKillMeBro, so
 // a frame that Lua lets go of is deleted only at the end of the frame.
+#include <cmath>
+
 #include "Tarn/FancyTextFrame.h"
 #include "Tarn/TextFrame.h"
 #include "fendle/bind/Bind.h"
@@ -53,7 +55,7 @@ int w_GetText(lua_State* L) {
 template <class T>
 int w_new(lua_State* L, const char* class_name) {
   T* frame = new T(bind::String(L, 1), gGuiTextStyle);
-  bind::PushHolder(L, class_name, DontKillMeBro<T>(frame));
+  bind::PushHolder<DontKillMeBro<T>>(L, class_name, frame);
   return 1;
 }
 
@@ -64,8 +66,14 @@ int w_FancyTextFrame_new(lua_State* L) {
   return w_new<FancyTextFrame>(L, "FancyTextFrame_Make");
 }
 
+// Sizes are fractions of the window's height. A glyph taller than the window
+// shows nothing more, and its glyph sheet costs time and memory as its square.
+constexpr double kMaxTextSize = 1;
+
 int w_TextFrame_SetTextSize(lua_State* L) {
-  self<TextFrame>(L)->SetTextSize(float(lua_tonumber(L, 2)));
+  double size = lua_tonumber(L, 2);
+  if (!(std::fabs(size) <= kMaxTextSize)) return luaL_error(L, "text size out of range");
+  self<TextFrame>(L)->SetTextSize(float(size));
   return 0;
 }
 

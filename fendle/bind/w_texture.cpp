@@ -59,7 +59,13 @@ int w_WrappedTex_GetPixel(lua_State* L) {
 }
 
 int w_WrappedTex_tostring(lua_State* L) {
-  lua_pushstring(L, ("<texture \"" + self(L)->GetName() + ">").c_str());
+  const std::string& name = self(L)->GetName();
+  luaL_Buffer b;
+  luaL_buffinit(L, &b);
+  luaL_addstring(&b, "<texture \"");
+  luaL_addlstring(&b, name.data(), name.size());
+  luaL_addchar(&b, '>');
+  luaL_pushresult(&b);
   return 1;
 }
 

@@ -9,10 +9,6 @@
 namespace widget_binding {
 namespace {
 
-const char* const kWidgetClasses[] = {"Button_Make",        "Slider_Make", "StringPrompt_Make",
-                                      "IntegerPrompt_Make", "Menu_Make",   "Scroll_Make",
-                                      "Window_Make",        "Column_Make", "Row_Make"};
-
 // Optional placement arguments are centred.
 float placementArg(lua_State* L, int index, const char* name) {
   return lua_isnoneornil(L, index) ? 0.5f : fractionArg(L, index, name);
@@ -25,14 +21,7 @@ int pushInt(lua_State* L, int value) {
 
 }  // namespace
 
-bool isWidget(lua_State* L, int index) {
-  for (const char* name : kWidgetClasses)
-    if (bind::IsObject(L, index, name)) return true;
-  return false;
-}
-
-ScriptWidget* freeWidgetArg(lua_State* L, int index, const char* signature) {
-  if (!isWidget(L, index)) luaL_error(L, "No matching overload found, candidates:\n%s", signature);
+ScriptWidget* freeWidgetArg(lua_State* L, int index) {
   auto* widget = bind::Object<ScriptWidget>(L, index);
   if (widget->IsContained()) luaL_error(L, "argument %d is inside a container already", index);
   return widget;
@@ -119,4 +108,7 @@ void fendle_bind_widgets(lua_State* L) {
   fendle_bind_menus(L);
   fendle_bind_layout(L);
   fendle_bind_dialogs(L);
+  bind::RegisterFamily(L, "widget",
+                       {"Button_Make", "Slider_Make", "StringPrompt_Make", "IntegerPrompt_Make",
+                        "Menu_Make", "Scroll_Make", "Window_Make", "Column_Make", "Row_Make"});
 }

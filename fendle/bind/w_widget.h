@@ -13,7 +13,7 @@ namespace widget_binding {
 // Pushes a new handle of class_name that owns the object through DontKillMeBro.
 template <class T>
 void push(lua_State* L, const char* class_name, T* object) {
-  bind::PushHolder(L, class_name, DontKillMeBro<T>(object));
+  bind::PushHolder<DontKillMeBro<T>>(L, class_name, object);
 }
 // A widget's handle holds the widget's record, whatever its kind.
 inline void push(lua_State* L, const char* class_name, ScriptWidget* widget) {
@@ -25,12 +25,9 @@ T* self(lua_State* L) {
   return static_cast<T*>(bind::Self<ScriptWidget>(L));
 }
 
-// Whether the value at index is a widget of any class.
-bool isWidget(lua_State* L, int index);
-// The widget at index, which must be one; raises the overload error with the
-// given signature (for example "Window_Make(string, widget)") otherwise, and
-// for a widget that is inside a container already.
-ScriptWidget* freeWidgetArg(lua_State* L, int index, const char* signature);
+// The widget at index (an argument of the type "widget"), which must not be
+// inside a container already.
+ScriptWidget* freeWidgetArg(lua_State* L, int index);
 
 // Checked arguments: a number argument from lo to hi, or a Lua error naming it.
 double numberArg(lua_State* L, int index, double lo, double hi, const char* name);

@@ -20,7 +20,7 @@ local event_down = {}    -- event-only key name -> true while down
 local event_pressed = {} -- event-only key name -> true when pressed this frame
 local event_only = {delete = true, f2 = true}
 local taken_down = {}    -- key name -> true while a key that a widget took is down
-local taken_frame = {}   -- key name -> true when a widget took the key this frame
+local taken_frame = {}   -- key name -> true when a widget took the key in this frame
 
 function input.bind(action, names)
   bindings[action] = names
@@ -56,7 +56,7 @@ function input.hold(action, down)
   held[action] = down or nil
 end
 
-function input.release_all()
+function input.releaseAll()
   held = {}
 end
 
@@ -77,13 +77,14 @@ function input.actionOf(name)
   end
 end
 
--- Called by the framework with every key event and at each frame's start and end.
+-- Called by the framework with every key event.
 function input.event(name, char, kind, handled)
   if not name then return end
+  if handled then taken_frame[name] = true end
   if kind == "release" then
     taken_down[name] = nil
   elseif handled then
-    taken_down[name], taken_frame[name] = true, true
+    taken_down[name] = true
   end
   if not event_only[name] then return end
   if (kind == "press" or kind == "press_double") and not handled then
@@ -93,8 +94,7 @@ function input.event(name, char, kind, handled)
   end
 end
 
-function input.beginFrame() end
-
+-- Called by the framework at the end of every frame.
 function input.endFrame()
   event_pressed = {}
   taken_frame = {}

@@ -11,8 +11,8 @@
 
 #include "Tarn/Image.h"
 #include "Tarn/InputStream.h"
-#include "e2e/game_fixture.h"
-#include "unit/test_sound_support.h"
+#include "support/MistVale.h"
+#include "support/Sound.h"
 
 using namespace game_test;
 namespace fs = std::filesystem;

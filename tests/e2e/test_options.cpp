@@ -6,8 +6,8 @@
 
 #include <regex>
 
-#include "e2e/game_fixture.h"
-#include "unit/test_sound_support.h"
+#include "support/MistVale.h"
+#include "support/Sound.h"
 
 using namespace game_test;
 

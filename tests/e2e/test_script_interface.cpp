@@ -25,7 +25,7 @@ std::ostream& operator<<(std::ostream& out, const Rgba& p) {
 }
 
 const Rgba kBlack{0, 0, 0, 255}, kRed{255, 0, 0, 255}, kBlue{0, 0, 255, 255},
-    kWhite{255, 255, 255, 255};
+    kGreen{0, 255, 0, 255}, kWhite{255, 255, 255, 255};
 
 struct Png {
   int width = 0, height = 0, colorType = -1, bitDepth = 0;
@@ -181,7 +181,7 @@ TEST(ScriptInterface, KeysReachUIKeyAndTheFrameState) {
 // what that render put on screen, then moves on.
 const char* const kDrawingScript = R"(
 local frame, step, mode = 0, 0, 'black'
-local text_box
+local text_box, finished_shot
 local steps = {
   {'halves', 'halves.png'},
   {'pattern_true', 'pattern_true.png'},
@@ -189,6 +189,7 @@ local steps = {
   {'pattern_string', 'pattern_string.png'},
   {'text', 'text.png'},
   {'blended', 'blended.png'},
+  {'finished', 'after_finished.png'},
 }
 local results = {pattern_true = true, pattern_one = 1, pattern_string = 'true'}
 
@@ -218,6 +219,13 @@ function render()
     text_box = {f:GetX(), f:GetY(), f:GetWidth(), f:GetHeight()}
     f = nil
     collectgarbage('collect')
+  elseif mode == 'finished' and not finished_shot then
+    -- Asked for before the drawing: the file still shows what follows.
+    finished_shot = true
+    print('shot in render ' .. tostring(ScreenshotTo('finished.png')))
+    rect(0, 1, 0, 0, 0, 1024, 768)
+  elseif mode == 'finished' then
+    rect(0, 1, 0, 0, 0, 1024, 768)
   end
   return results[mode]
 end
@@ -318,6 +326,16 @@ TEST_F(ScriptDrawing, ScreenshotOfABlendedSceneIsOpaque) {
   // Half red over black, then a quarter blue over that on the left half.
   EXPECT_EQ(png.at(900, 400), (Rgba{128, 0, 0, 255}));
   EXPECT_EQ(png.at(100, 400), (Rgba{96, 0, 64, 255}));
+}
+
+TEST_F(ScriptDrawing, AScreenshotAskedForWhileDrawingHoldsTheFinishedPicture) {
+  EXPECT_TRUE(contains(out(), "shot in render true")) << out();
+  Png png = shot("finished.png");
+  ASSERT_EQ(png.width, 1024);
+  ASSERT_EQ(png.height, 768);
+  for (int y : {0, 383, 767}) {
+    for (int x : {0, 511, 1023}) EXPECT_EQ(png.at(x, y), kGreen) << x << "," << y;
+  }
 }
 
 TEST_F(ScriptDrawing, OnlyABooleanTrueFromRenderDrawsTheTestPattern) {

@@ -5,7 +5,7 @@
 #include <csignal>
 
 #include "support/Game.h"
-#include "unit/test_sound_support.h"
+#include "support/Sound.h"
 
 using namespace testing_support;
 using namespace sound_test;

@@ -190,9 +190,9 @@ TEST_F(BindTest, SharedCountHolderHandsObjectOverWhenLastCopyGoes) {
   Counter object{5, ""};
   {
     SharedHolder held(&object, &killed);
-    bind::PushHolder(L, "Counter", held);
+    bind::PushHolder<SharedHolder>(L, "Counter", held);
     lua_setglobal(L, "a");
-    bind::PushHolder(L, "Counter", held);
+    bind::PushHolder<SharedHolder>(L, "Counter", held);
     lua_setglobal(L, "b");
   }
   EXPECT_TRUE(killed.empty());
@@ -202,6 +202,107 @@ TEST_F(BindTest, SharedCountHolderHandsObjectOverWhenLastCopyGoes) {
   Run("b = nil; collectgarbage()");
   ASSERT_EQ(killed.size(), 1u);
   EXPECT_EQ(killed[0], &object);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BindTest, MetatablesAreClosedToScripts) {
+  EXPECT_EQ(Run("return getmetatable(Counter(1))"), "Counter");
+  EXPECT_EQ(Run("return getmetatable(Counter)"), "Counter");
+  EXPECT_NE(Run("getmetatable(Counter(1)).__gc(Counter(2))").find("error: "), std::string::npos);
+  EXPECT_TRUE(gEvents.empty());
+}
+
+// The debug library still reaches the metatables: what it can do with them
+// must not reach freed or foreign memory.
+TEST_F(BindTest, CollectorAndToStringCheckTheirArgument) {
+  Run("mt = debug.getmetatable(Counter(0)) c = Counter(3)");
+  EXPECT_EQ(Run("mt.__gc(c) mt.__gc(c) return 'ok'"), "ok");
+  EXPECT_EQ(gEvents, std::vector<std::string>{"released 3"}) << "a second __gc does nothing";
+  EXPECT_EQ(Run("return c:Get()"),
+            "error: [string \"return c:Get()\"]:1: Counter object has been released");
+  EXPECT_EQ(Run("return Value(c)"),
+            "error: [string \"return Value(c)\"]:1: Counter object has been released");
+  EXPECT_EQ(Run("return tostring(c)"), "Counter (released)");
+  for (const char* chunk :
+       {"mt.__gc('x')", "mt.__gc()", "mt.__gc(newproxy())", "mt.__gc(io.stdout)"})
+    EXPECT_EQ(Run(std::string(chunk) + " return 'ok'"), "ok") << chunk;
+  EXPECT_NE(Run("return mt.__tostring('x')").find("error: "), std::string::npos);
+  // A userdata that only wears the class's metatable is not an object of it.
+  EXPECT_EQ(Run("local fake = newproxy() debug.setmetatable(fake, mt) return tostring(pcall(Value, "
+                "fake))"),
+            "false");
+  EXPECT_EQ(Run("local fake = io.stdout debug.setmetatable(fake, mt) return tostring(pcall(Value, "
+                "fake))"),
+            "false");
+  Run("c = nil collectgarbage()");
+  EXPECT_EQ(gEvents.size(), 2u) << "only the probe Counter(0) is released on collection";
+}
+
+// A C++ exception thrown by a binding becomes a Lua error instead of crossing
+// the interpreter's C frames.
+int w_Throw(lua_State* L) {
+  std::vector<int> big;
+  big.reserve(static_cast<size_t>(-1) / 8);  // throws std::length_error or std::bad_alloc
+  return 0;
+}
+const bind::Entry kThrowing[] = {{"Throw", w_Throw}, {nullptr}};
+
+// A value kept in Lua's memory outlives a Lua error raised after it was made,
+// and goes, once, with the next collection.
+struct Tracked {
+  ~Tracked() { gEvents.push_back("destroyed"); }
+};
+int w_KeepThenRaise(lua_State* L) {
+  bind::Keep(L, [] { return Tracked(); });
+  return luaL_error(L, "raised");
+}
+const bind::Entry kKeeping[] = {{"KeepThenRaise", w_KeepThenRaise}, {nullptr}};
+
+TEST_F(BindTest, KeptValuesGoWithTheCollector) {
+  bind::RegisterFunctions(L, kKeeping);
+  EXPECT_EQ(Run("local ok, e = pcall(KeepThenRaise) return e"), "raised");
+  EXPECT_TRUE(gEvents.empty());
+  Run("collectgarbage() collectgarbage()");
+  EXPECT_EQ(gEvents, std::vector<std::string>{"destroyed"});
+}
+
+TEST_F(BindTest, ExceptionsFromBindingsBecomeLuaErrors) {
+  bind::RegisterFunctions(L, kThrowing);
+  EXPECT_EQ(Run("local ok, e = pcall(Throw) return tostring(ok) .. ' ' .. type(e)"),
+            "false string");
+}
+
+// A second class, a family of both, and a function of one family member or more.
+int w_Gauge_new(lua_State* L) {
+  bind::PushOwned(L, "Gauge", new Counter{static_cast<int>(lua_tointeger(L, 1)), "gauge"});
+  return 1;
+}
+int w_Total(lua_State* L) {
+  int total = 0;
+  for (int i = 1; i <= lua_gettop(L); ++i) total += bind::Object<Counter>(L, i)->value;
+  lua_pushinteger(L, total);
+  return 1;
+}
+const bind::Entry kGaugeConstructors[] = {{"Gauge", w_Gauge_new, "int"}, {nullptr}};
+const bind::Entry kTotal[] = {{"Total", w_Total, "meter...", "int"}, {nullptr}};
+
+TEST_F(BindTest, FamiliesTakeAnyOfTheirClassesAndALastArgumentMayRepeat) {
+  bind::RegisterClass(L, {"Gauge", kGaugeConstructors, nullptr});
+  bind::RegisterFamily(L, "meter", {"Counter", "Gauge"});
+  bind::RegisterFunctions(L, kTotal);
+  EXPECT_EQ(Run("return Total(Counter(1))"), "1");
+  EXPECT_EQ(Run("return Total(Counter(1), Gauge(5), Counter(10))"), "16");
+  const std::string error = "error: No matching overload found, candidates:\nint Total(meter...)";
+  EXPECT_EQ(Run("return Total()"), error);
+  EXPECT_EQ(Run("return Total(Counter(1), 2)"), error);
+  EXPECT_EQ(Run("return Value(Gauge(1))"),
+            "error: No matching overload found, candidates:\nint Value(Counter)");
+  EXPECT_NE(Run("local g = Gauge(1) debug.getmetatable(g).__gc(g) return Total(Counter(1), g)")
+                .find("meter object has been released"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Tarn/Font.h"
-#include "support/GlContext.h"
+#include "support/GlSuite.h"
 
 namespace {
 
@@ -23,53 +23,25 @@ InputStream MemoryStream(const void* data, int length) {
   return InputStream(new MemoryInputStreamController(data, length, false));
 }
 
-class FontTest : public ::testing::Test {
+class FontTest : public testing_support::GlPixelSuite<kSize> {
  protected:
-  // One context for the suite: making and dropping windows is slow.
-  static void SetUpTestSuite() { context_ = new testing_support::GlContext(kSize, kSize); }
-  static void TearDownTestSuite() {
-    delete context_;
-    context_ = nullptr;
-  }
-
   void SetUp() override {
-    ASSERT_TRUE(context_->ok());
-    GlDataManager::GlInitAll();
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, kSize, kSize, 0, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    ASSERT_NO_FATAL_FAILURE(GlPixelSuite::SetUp());
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
     font_.reset(Font::Load(InputStream(DefaultFontPath())));
     ASSERT_NE(font_, nullptr);
-  }
-  void TearDown() override { GlDataManager::GlShutDownAll(); }
-
-  // Red channel, rows from the top.
-  std::vector<unsigned char> Pixels() {
-    std::vector<unsigned char> rgba(kSize * kSize * 4), red(kSize * kSize);
-    glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    for (int y = 0; y < kSize; y++)
-      for (int x = 0; x < kSize; x++) red[y * kSize + x] = rgba[((kSize - 1 - y) * kSize + x) * 4];
-    return red;
   }
 
   std::vector<unsigned char> PrintAndRead(TextRenderer* renderer, int x, int y,
                                           const std::string& text) {
     glClear(GL_COLOR_BUFFER_BIT);
     renderer->Print(x, y, text, Color(1, 1, 1));
-    return Pixels();
+    return RedChannel();
   }
 
-  static testing_support::GlContext* context_;
   std::unique_ptr<Font> font_;
 };
-
-testing_support::GlContext* FontTest::context_ = nullptr;
 
 // The alpha of c's glyph at (gx, gy) of its ink box, from the sheet.
 int SheetAlpha(const FontBitmap* bitmap, char c, int gx, int gy) {

@@ -13,7 +13,7 @@
 #include "fendle/LuaGL_common.h"
 #include "fendle/LuaGL_ext.h"
 #include "fendle/core_glutil.h"
-#include "support/GlContext.h"
+#include "support/GlSuite.h"
 
 namespace {
 
@@ -24,22 +24,15 @@ struct Case {
   const char* result;
 };
 
-class GlMembers : public ::testing::Test {
+class GlMembers : public testing_support::GlSuite<kSize> {
  protected:
   template <size_t N>
   void Check(const Case (&cases)[N]) {
     for (const Case& c : cases) EXPECT_EQ(Run(c.chunk), c.result) << c.chunk;
   }
 
-  // One hidden window for the whole suite.
-  static void SetUpTestSuite() { context_ = new testing_support::GlContext(kSize, kSize); }
-  static void TearDownTestSuite() {
-    delete context_;
-    context_ = nullptr;
-  }
-
   void SetUp() override {
-    ASSERT_TRUE(context_->ok());
+    ASSERT_NO_FATAL_FAILURE(GlSuite::SetUp());
     // Drawing goes to a framebuffer of ours, so read-back does not depend on
     // the hidden window's own buffers.
     glGenFramebuffers(1, &fbo_);
@@ -100,12 +93,9 @@ class GlMembers : public ::testing::Test {
         "gl.MatrixMode('MODELVIEW') gl.LoadIdentity()");
   }
 
-  static testing_support::GlContext* context_;
   GLuint fbo_ = 0, buffers_[2] = {0, 0};
   lua_State* L = nullptr;
 };
-
-testing_support::GlContext* GlMembers::context_ = nullptr;
 
 #define ARG(m) "t:1: incorrect argument to function 'gl." m "'"
 #define STR(m) "t:1: incorrect string argument to function 'gl." m "'"
@@ -135,7 +125,10 @@ TEST_F(GlMembers, ArgumentFormsResultsAndErrors) {
       {"gl.Vertex(1, 'x')", ARG("Vertex")},
       {"gl.Vertex({1}) return gl.GetError()", "NO_ERROR"},
       {"gl.Color(0.5, 0.25, 0.125) return gl.Get('CURRENT_COLOR')", "0.5 0.25 0.125 1"},
-      {"gl.Color(1, 1) return gl.Get('CURRENT_COLOR')", "0.5 0.25 0.125 1"},  // does nothing
+      {"gl.Color(1, 1)", ARG("Color")},
+      {"gl.Color({1, 1})", ARG("Color")},
+      {"gl.Color()", ARG("Color")},
+      {"return gl.Get('CURRENT_COLOR')", "0.5 0.25 0.125 1"},
       {"gl.Color({0, 1, 0, 0.5}) return gl.Get('CURRENT_COLOR')", "0 1 0 0.5"},
       {"gl.Color(1, 0, 0, 1, 7) return gl.Get('CURRENT_COLOR')", "1 0 0 1"},
       {"gl.Color(1, 'a', 0)", ARG("Color")},
@@ -219,6 +212,103 @@ TEST_F(GlMembers, ClientArrayDrawingStaysInsideTheArrays) {
   Check(cases);
   // The quads drawn with the array above covered the target.
   EXPECT_NE(Pixel(32, 32), 0u);
+}
+
+// GL can hold a pointer to an array the script has since replaced (a pushed
+// client state brings it back), can have an array enabled that no member ever
+// fills, and answers no queries between Begin and End: no draw reads outside
+// a live array for all that.
+TEST_F(GlMembers, DrawsReadOnlyLiveArraysInTheirLayout) {
+  PixelProjection();
+  const Case cases[] = {
+      {"local big = {} for i = 1, 400000 do big[i] = i % 64 end gl.VertexPointer(big, 2)"
+       "gl.EnableClientState('VERTEX_ARRAY') gl.PushClientAttrib('CLIENT_VERTEX_ARRAY_BIT')"
+       "gl.VertexPointer({0, 0, 1, 1}, 2) gl.PopClientAttrib()"
+       "gl.DrawArrays('POINTS', 0, 200000)",
+       ARG("DrawArrays")},
+      {"gl.ArrayElement(100000)", ARG("ArrayElement")},
+      {"gl.DrawElements('POINTS', {1})", ARG("DrawElements")},
+      {"gl.VertexPointer({0, 0, 1, 1}, 2) gl.DrawArrays('POINTS', 0, 2) return gl.GetError()",
+       "NO_ERROR"},
+      {"gl.Begin('POINTS') gl.ArrayElement(1) local ok = pcall(gl.ArrayElement, 100000) gl.End()"
+       "return ok, gl.GetError()",
+       "false NO_ERROR"},
+      // A display list may hold the Begin.
+      {"local l = gl.GenLists(1) gl.NewList(l, 'COMPILE') gl.Begin('POINTS') gl.EndList()"
+       "gl.CallList(l) local ok = pcall(gl.ArrayElement, 2) gl.End() gl.DeleteLists(l, 1)"
+       "return ok",
+       "false"},
+      // Names that OR to arrays no member fills: fog coordinates, secondary colours.
+      {"gl.EnableClientState('FRONT_LEFT,RGB5_A1')", STR("EnableClientState")},
+      {"gl.EnableClientState('FRONT,RGBA12')", STR("EnableClientState")},
+      // Enable switches client arrays as well (found by fuzzing).
+      {"gl.Enable('FRONT_LEFT,RGB5_A1')", STR("Enable")},
+      {"gl.DisableClientState('VERTEX_ARRAY') gl.Enable('VERTEX_ARRAY') gl.Begin('POINTS')"
+       "local ok = pcall(gl.ArrayElement, 100000) gl.End() return ok",
+       "false"},
+      {"gl.DrawArrays('POINTS', 0, 2) return gl.GetError()", "NO_ERROR"},
+      {"gl.DisableClientState('VERTEX_ARRAY')", ""},
+  };
+  Check(cases);
+}
+
+// The host's own save and restore around a transfer needs a level of the client
+// stack: were it full, the restore would pop the script's state instead.
+TEST_F(GlMembers, ScriptsLeaveALevelOfTheClientStack) {
+  const Case cases[] = {
+      {"for i = 1, 64 do"
+       "  if not pcall(gl.PushClientAttrib, 'CLIENT_VERTEX_ARRAY_BIT') then return i end "
+       "end",
+       "16"},
+      {"gl.Bitmap(0, 0, 0, 0, {{255}}) return gl.Get('CLIENT_ATTRIB_STACK_DEPTH')", "15"},
+      {"for i = 1, 15 do gl.PopClientAttrib() end return gl.GetError()", "NO_ERROR"},
+  };
+  Check(cases);
+}
+
+// Counts and sizes from scripts are capped before anything is allocated or
+// handed to GL, which would otherwise loop over them.
+TEST_F(GlMembers, ScriptCountsAndSizesAreCapped) {
+  const Case cases[] = {
+      {"gl.GenTextures(2147483647)", ARG("GenTextures")},
+      {"gl.GenTextures(1e300)", ARG("GenTextures")},
+      {"local names = gl.GenTextures(-1) return #names, gl.GetError()", "0 INVALID_VALUE"},
+      {"gl.GenLists(2147483647)", ARG("GenLists")},
+      {"gl.DeleteLists(1, 2147483647)", ARG("DeleteLists")},
+      {"gl.SelectBuffer(2147483647)", ARG("SelectBuffer")},
+      {"gl.FeedbackBuffer(2147483647, '3D')", ARG("FeedbackBuffer")},
+      {"gl.Map('MAP1_VERTEX_3', 0, 1, {0, 0, 0, 1, 1, 1}) gl.Enable('MAP1_VERTEX_3')"
+       "gl.MapGrid(2147483647, 0, 1) gl.EvalMesh('POINT', -2147483648, 2147483647)",
+       ARG("EvalMesh")},
+      {"gl.EvalMesh('POINT', 0, 1) gl.Disable('MAP1_VERTEX_3') return gl.GetError()", "NO_ERROR"},
+      {"local row = {} for i = 1, 100000 do row[i] = 0 end "
+       "local rows = {} for i = 1, 100000 do rows[i] = row end gl.VertexPointer(rows)",
+       ARG("VertexPointer")},
+      {"local row = {} for i = 1, 100000 do row[i] = 0 end "
+       "local rows = {} for i = 1, 100000 do rows[i] = row end gl.Bitmap(0, 0, 0, 0, rows)",
+       ARG("Bitmap")},
+      {"gl.TexImage2D('TEXTURE_2D', 0, 'RGBA', 8192, 8192, 0, 'RGBA', 'x')", ARG("TexImage")},
+      {"gl.CopyTexImage(0, 'RGBA', 0, 0, 0, 65536, 65536)", ARG("CopyTexImage")},
+      {"gl.RenderbufferStorage('RENDERBUFFER', 'RGBA', 65536, 65536)", ARG("RenderbufferStorage")},
+      {"gl.ReadPixels(0, 0, 65536, 65536, 'RGBA', {})", ARG("ReadPixels")},
+  };
+  Check(cases);
+}
+
+// Found by fuzzing: the GL driver crashes as the compiling of a display list
+// ends that called another list, missing or deleted since, between Begin and End.
+TEST_F(GlMembers, CompiledListsCallNoListBetweenBeginAndEnd) {
+  const Case cases[] = {
+      {"gl.NewList(5, 'COMPILE') gl.Begin('POINTS') gl.CallList(7)", ARG("CallList")},
+      {"gl.CallLists({7, 8})", ARG("CallLists")},
+      {"gl.Vertex(1, 1) gl.End() gl.CallList(7) gl.EndList() gl.CallList(5) return gl.GetError()",
+       "NO_ERROR"},
+      {"gl.NewList(6, 'COMPILE_AND_EXECUTE') gl.Begin('POINTS') gl.CallList(5)", ARG("CallList")},
+      {"gl.End() gl.EndList() gl.DeleteLists(5, 2) return gl.GetError()", "NO_ERROR"},
+      // Outside a compiled Begin, and not compiling, lists may be called anywhere.
+      {"gl.Begin('POINTS') gl.CallList(7) gl.End() return gl.GetError()", "NO_ERROR"},
+  };
+  Check(cases);
 }
 
 TEST_F(GlMembers, PixelTransfersUseTheDefaultPixelStore) {

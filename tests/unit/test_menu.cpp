@@ -18,7 +18,7 @@
 #include "Tarn/TarnFrameWidgets.h"
 #include "Tarn/TarnWindow.h"
 #include "Tarn/TextFrame.h"
-#include "test_input_replay.h"
+#include "support/InputReplay.h"
 
 namespace {
 

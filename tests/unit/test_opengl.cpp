@@ -4,57 +4,28 @@
 #include <vector>
 
 #include "Tarn/OpenGl.h"
-#include "support/GlContext.h"
+#include "support/GlSuite.h"
 
 namespace {
 
 constexpr int kSize = 64;
 
-class OpenGlTest : public ::testing::Test {
+class OpenGlTest : public testing_support::GlPixelSuite<kSize> {
  protected:
-  // One context for the suite: making and dropping windows is slow.
-  static void SetUpTestSuite() { context_ = new testing_support::GlContext(kSize, kSize); }
-  static void TearDownTestSuite() {
-    delete context_;
-    context_ = nullptr;
-  }
-
   void SetUp() override {
-    ASSERT_TRUE(context_->ok());
-    GlDataManager::GlInitAll();
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, kSize, kSize, 0, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
+    ASSERT_NO_FATAL_FAILURE(GlPixelSuite::SetUp());
     glColor3f(1, 1, 1);
-  }
-  void TearDown() override { GlDataManager::GlShutDownAll(); }
-
-  // Red channel of every pixel, rows from the top.
-  std::vector<unsigned char> Pixels() {
-    std::vector<unsigned char> rgba(kSize * kSize * 4), red(kSize * kSize);
-    glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    for (int y = 0; y < kSize; y++)
-      for (int x = 0; x < kSize; x++) red[y * kSize + x] = rgba[((kSize - 1 - y) * kSize + x) * 4];
-    return red;
   }
 
   // The lit pixels as a set of (x, y) compared against a predicate.
   template <class Inside>
   void ExpectLitExactly(Inside inside) {
-    std::vector<unsigned char> red = Pixels();
+    std::vector<unsigned char> red = RedChannel();
     for (int y = 0; y < kSize; y++)
       for (int x = 0; x < kSize; x++)
         ASSERT_EQ(red[y * kSize + x] > 127, inside(x, y)) << "pixel " << x << "," << y;
   }
-
-  static testing_support::GlContext* context_;
 };
-
-testing_support::GlContext* OpenGlTest::context_ = nullptr;
 
 TEST_F(OpenGlTest, FillRectangleCoversTheInclusiveRectangleWhateverTheCornerOrder) {
   const int corners[][4] = {{5, 5, 10, 10}, {10, 10, 5, 5}, {10, 5, 5, 10}, {5, 10, 10, 5}};
@@ -105,12 +76,12 @@ TEST_F(OpenGlTest, DisplayListCompilesOnFirstCallAndAgainAfterAContextChange) {
   EXPECT_FALSE(list.IsCompiled());
   list.Call();  // compiles and draws
   EXPECT_TRUE(list.IsCompiled());
-  EXPECT_EQ(Pixels()[0], 255);
+  EXPECT_EQ(RedChannel()[0], 255);
   glClear(GL_COLOR_BUFFER_BIT);
   list.x = 1;  // not seen: the compiled list still draws column 0
   list.Call();
   EXPECT_EQ(list.renders, 1);
-  EXPECT_EQ(Pixels()[0], 255);
+  EXPECT_EQ(RedChannel()[0], 255);
 
   GlDataManager::GlShutDownAll();
   EXPECT_FALSE(list.IsCompiled());
@@ -119,7 +90,7 @@ TEST_F(OpenGlTest, DisplayListCompilesOnFirstCallAndAgainAfterAContextChange) {
   glClear(GL_COLOR_BUFFER_BIT);
   list.Call();
   EXPECT_EQ(list.renders, 2);
-  std::vector<unsigned char> red = Pixels();
+  std::vector<unsigned char> red = RedChannel();
   EXPECT_EQ(red[0], 0);
   EXPECT_EQ(red[1], 255);
 }
@@ -143,7 +114,7 @@ TEST_F(OpenGlTest, DisplayListsCompileTheBlockOnceAndCallOnlyTheNamedLists) {
   glListBase(1000);
   lists.Call(3, GL_UNSIGNED_BYTE, names);
   EXPECT_EQ(lists.renders, 8);
-  std::vector<unsigned char> red = Pixels();
+  std::vector<unsigned char> red = RedChannel();
   for (int i = 0; i < 8; i++) EXPECT_EQ(red[i] > 127, i == 1 || i == 4 || i == 6) << i;
   GLint base = 0;
   glGetIntegerv(GL_LIST_BASE, &base);

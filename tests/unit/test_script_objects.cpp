@@ -1,6 +1,7 @@
 // Engine objects held by scripts: the shared-count holder, the deferred-kill
 // list, and text frames that Lua lets go of while the layer draws or during
 // the garbage-collection step; and the script names of keys.
+#include <GL/glew.h>
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
@@ -36,7 +37,7 @@ class CountedTextFrame : public TextFrame {
 
 int w_CountedTextFrame(lua_State* L) {
   auto* frame = new CountedTextFrame(bind::String(L, 1), gGuiTextStyle);
-  bind::PushHolder(L, "TextFrame_Make", DontKillMeBro<TextFrame>(frame));
+  bind::PushHolder<DontKillMeBro<TextFrame>>(L, "TextFrame_Make", frame);
   return 1;
 }
 
@@ -89,7 +90,7 @@ class ScriptFrame : public testing::Test {
     L = luaL_newstate();
     luaL_openlibs(L);
     internScriptGlobalNames();
-    fendle_bind_script_interface(L);
+    fendle_open_script_api(L);
     lua_register(L, "CountedTextFrame", w_CountedTextFrame);
     layer_ = new Layer();
   }
@@ -147,6 +148,52 @@ TEST_F(ScriptFrame, ReferencedFrameSurvivesCollection) {
   run("alias = nil");
   finishScriptFrame();
   EXPECT_EQ(gDeleted, 1);
+}
+
+// A script that reaches a frame's collector must not free the frame twice, and
+// a frame whose holder is gone refuses its methods.
+TEST_F(ScriptFrame, ReleasedFrameRefusesMethodsAndIsDeletedOnce) {
+  run("function generic_wrap(f, ...) return f(...) end function gcstep() end");
+  EXPECT_NE(luaL_dostring(L, "local f = CountedTextFrame('a') getmetatable(f).__gc(f)"), 0);
+  run("f = CountedTextFrame('b') debug.getmetatable(f).__gc(f) collectgarbage()");
+  finishScriptFrame();
+  finishScriptFrame();
+  EXPECT_EQ(gDeleted, 2);
+  ASSERT_NE(luaL_dostring(L, "f:SetText('x')"), 0);
+  EXPECT_STREQ(lua_tostring(L, -1),
+               "[string \"f:SetText('x')\"]:1: TextFrame_Make object has been released");
+  ASSERT_NE(luaL_dostring(L, "Text_SetColor(f, 1, 1, 1, 1)"), 0);
+  run("debug.getmetatable(f).__gc(f) f = nil collectgarbage()");
+  finishScriptFrame();
+  EXPECT_EQ(gDeleted, 2);
+}
+
+TEST_F(ScriptFrame, TextSizesBeyondTheWindowAreRefused) {
+  run("f = TextFrame_Make('size') f:SetTextSize(1) f:SetTextSize(0.05) f:UpdateSize(400, 100)");
+  for (const char* size : {"0/0", "1/0", "-1/0", "1e300", "-1e300", "1.5"}) {
+    std::string chunk = std::string("f:SetTextSize(") + size + ")";
+    ASSERT_NE(luaL_dostring(L, chunk.c_str()), 0) << size;
+    EXPECT_NE(std::string(lua_tostring(L, -1)).find("text size"), std::string::npos) << size;
+  }
+  run("f:UpdateSize(400, 100) f:Render()");
+}
+
+// Unpacking state a script leaves behind must not make the library read an
+// image upload from outside the image.
+TEST_F(ScriptFrame, TexturesLoadWhateverUnpackStateScriptsLeave) {
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 1 << 20);
+  glPixelStorei(GL_UNPACK_SKIP_ROWS, 1 << 20);
+  glPixelStorei(GL_UNPACK_SKIP_PIXELS, 1 << 20);
+  std::string path = testing_support::sourceDir() + "/data/orb";
+  lua_pushstring(L, path.c_str());
+  lua_setglobal(L, "path");
+  run("t = Texture(path) assert(t:GetWidth() > 0)");
+  GLint row_length = 0;
+  glGetIntegerv(GL_UNPACK_ROW_LENGTH, &row_length);
+  EXPECT_EQ(row_length, 1 << 20) << "the script's state is left as it was";
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+  glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
 }
 
 TEST(ScriptKeyNames, LookupsForKeyStateAndForUIKey) {

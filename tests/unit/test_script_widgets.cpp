@@ -14,7 +14,8 @@
 #include "Tarn/TableauFrame.h"
 #include "fendle/core.h"
 #include "fendle/core_script.h"
-#include "test_input_replay.h"
+#include "support/Process.h"
+#include "support/InputReplay.h"
 
 namespace {
 
@@ -38,14 +39,6 @@ function gcstep() end
 function keylog() local s = table.concat(keys, ', ') keys = {} return s end
 )";
 
-void killAll() {
-  while (!to_be_killed.empty()) {
-    std::vector<DontKillMeBro_KillerBase*> dying;
-    dying.swap(to_be_killed);
-    for (DontKillMeBro_KillerBase* killer : dying) delete killer;
-  }
-}
-
 class ScriptWidgets : public InputReplay {
  protected:
   void SetUp() override {
@@ -55,7 +48,7 @@ class ScriptWidgets : public InputReplay {
     L = luaL_newstate();
     luaL_openlibs(L);
     internScriptGlobalNames();
-    fendle_bind_script_interface(L);
+    fendle_open_script_api(L);
     run(kPrelude);
     keys_.BeginKeyListening();
     frame({moveTo(1000, 750)});
@@ -64,7 +57,7 @@ class ScriptWidgets : public InputReplay {
     keys_.StopKeyListening();
     lua_close(L);
     L = nullptr;
-    killAll();
+    killDeferred();
     EXPECT_EQ(world->GetNumChildren(), 0) << "every widget left the canvas with its handle";
     InputReplay::TearDown();
     world = nullptr;
@@ -262,6 +255,32 @@ TEST_F(ScriptWidgets, TheFourMenuItemKindsReadBackWhatTheKeysDid) {
   EXPECT_EQ(eval("m:GetSelection()"), "1");
 }
 
+// The framework's input module, fed by UI_Key as fendle/wrap.lua feeds it.
+TEST_F(ScriptWidgets, TheFrameworkInputIgnoresKeysThatAWidgetTook) {
+  run("input = dofile('" + testing_support::sourceDir() + "/fendle/framework/input.lua')" + R"(
+    input.bind('start', {'enter', 'mouse_left'})
+    function UI_Key(name, char, kind, handled) input.event(name, char, kind, handled) end
+    function loop()
+      seen = seen .. (input.pressed('start') and 'P' or '') .. (input.down('start') and 'D' or '')
+      input.endFrame()
+    end
+    seen = ''
+    b = Button_Make('Go')
+    b:Place()
+  )");
+  step();
+  tapKey(kKeyEnter);
+  step({press(kKeyEnter)});
+  step();
+  step({release(kKeyEnter)});
+  EXPECT_EQ(eval("seen"), "") << "the button had every Enter";
+  EXPECT_EQ(eval("b:WasPressed()"), "true");
+
+  run("b:Hide()");
+  tapKey(kKeyEnter);
+  EXPECT_EQ(eval("seen"), "PD");
+}
+
 // ---------------------------------------------------------------------------
 // Ownership
 
@@ -314,6 +333,17 @@ TEST_F(ScriptWidgets, AWidgetGoesIntoOneContainerOnce) {
   run("b = Button_Make('B') b:Place() c = Column_Make(Button_Make('x'), b)");
   step();
   EXPECT_EQ(world->GetNumChildren(), 0) << "b left the canvas for the column";
+  // A container finds the first shown widget inside it, or none.
+  run("c:Place(0.5, 0.2) other = Button_Make('o') other:Place(0.5, 0.8)");
+  step();
+  EXPECT_EQ(eval("c:Focus() and c:IsInFocus() and not other:IsInFocus()"), "true");
+  run("b:Hide()");
+  EXPECT_EQ(eval("c:Focus() and c:IsInFocus()"), "true");
+  run("c:Hide()");
+  EXPECT_EQ(eval("c:Focus()"), "false");
+  run("b:Show() c:Show() c:Focus() c:Hide() c:Show()");
+  EXPECT_EQ(eval("c:IsInFocus() or other:IsInFocus()"), "true");
+
   struct Case {
     const char* script;
     const char* error;
@@ -332,7 +362,7 @@ TEST_F(ScriptWidgets, AWidgetGoesIntoOneContainerOnce) {
   // A failed container took nothing.
   run("a = Button_Make('a') ok = pcall(Row_Make, a, 5) a:Place()");
   step();
-  EXPECT_EQ(eval("a:IsInFocus()"), "true");
+  EXPECT_EQ(eval("a:Focus() and a:IsInFocus()"), "true");
 }
 
 TEST_F(ScriptWidgets, WrongArgumentsRaiseLuaErrors) {
@@ -348,8 +378,14 @@ TEST_F(ScriptWidgets, WrongArgumentsRaiseLuaErrors) {
       {"Slider_Make('wide', 0, 1, 0)", kOverload},
       {"Window_Make('t', 5)", kOverload + "\nWindow_Make(string, widget)"},
       {"Scroll_Make({}, 0.5, 0.5)", kOverload + "\nScroll_Make(widget, number, number)"},
-      {"Column_Make()", kOverload + "\nColumn_Make(widget, ...)"},
-      {"Row_Make(b, 'b')", kOverload + "\nRow_Make(widget, ...)"},
+      {"Column_Make()", kOverload + "\nColumn_Make(widget...)"},
+      {"Row_Make(b, 'b')", kOverload + "\nRow_Make(widget...)"},
+      {"local r = Button_Make('r') debug.getmetatable(r).__gc(r) Window_Make('t', r)",
+       "widget object has been released"},
+      {"local r = Button_Make('r') debug.getmetatable(r).__gc(r) r:SetText('x')",
+       "Button_Make object has been released"},
+      {"local d = Dialog_Open('t', 'm', 'okay') debug.getmetatable(d).__gc(d) d:Close()",
+       "Dialog_Open object has been released"},
       {"Dialog_Open('t', 'm', 'yes')", "buttons must be"},
       {"Dialog_Open('t', 'm', 'okay\\0')", "buttons must be"},
       {"Slider_Make(0.5, 10, 1, 5)", "min is greater than max"},
@@ -495,7 +531,7 @@ TEST_F(ScriptWidgets, ClosingTheStateTakesDownItsDialogsAndWidgets) {
   L = luaL_newstate();
   luaL_openlibs(L);
   internScriptGlobalNames();
-  fendle_bind_script_interface(L);
+  fendle_open_script_api(L);
   run(kPrelude);
   run("b = Button_Make('New') b:Place()");
   EXPECT_EQ(eval("b:Focus()"), "false") << "the old dialog holds the keyboard";

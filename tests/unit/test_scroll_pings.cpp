@@ -11,7 +11,7 @@
 #include "Tarn/ScrollingFrame.h"
 #include "Tarn/SizeFrames.h"
 #include "Tarn/TextPromptFrame.h"
-#include "test_input_replay.h"
+#include "support/InputReplay.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "Tarn/ScrollingFrame.h"
-#include "test_input_replay.h"
+#include "support/InputReplay.h"
 
 namespace {
 

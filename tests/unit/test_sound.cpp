@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "test_sound_support.h"
+#include "support/Sound.h"
 
 using namespace sound_test;
 

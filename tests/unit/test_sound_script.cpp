@@ -9,7 +9,7 @@
 #include "fendle/debug.h"
 #include "fendle/debug_911_on.h"
 #include "fendle/sound.h"
-#include "test_sound_support.h"
+#include "support/Sound.h"
 
 using namespace sound_test;
 

@@ -13,7 +13,7 @@
 
 #include "Tarn/SizeFrames.h"
 #include "Tarn/TextPromptFrame.h"
-#include "test_input_replay.h"
+#include "support/InputReplay.h"
 
 namespace {
 

@@ -6,22 +6,11 @@
 #include <vector>
 
 #include "Tarn/Texture.h"
-#include "support/GlContext.h"
+#include "support/GlSuite.h"
 
 namespace {
 
 constexpr int kSize = 64;
-
-void SetUp2d() {
-  glViewport(0, 0, kSize, kSize);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  glOrtho(0, kSize, kSize, 0, -1, 1);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
-  glClearColor(0, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT);
-}
 
 struct Rgb {
   int r, g, b;
@@ -52,21 +41,7 @@ std::unique_ptr<Image> MakeImage(int width, int height) {
   return std::make_unique<Image>(pixels.data(), width, height, 32);
 }
 
-class TextureTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    context_ = std::make_unique<testing_support::GlContext>(kSize, kSize);
-    ASSERT_TRUE(context_->ok());
-    GlDataManager::GlInitAll();
-    SetUp2d();
-  }
-  void TearDown() override {
-    GlDataManager::GlShutDownAll();
-    context_.reset();
-  }
-
-  std::unique_ptr<testing_support::GlContext> context_;
-};
+class TextureTest : public testing_support::GlPixelSuite<kSize> {};
 
 TEST_F(TextureTest, UploadsEachPixelLayoutWithAFullMipmapChain) {
   struct Case {
@@ -158,14 +133,13 @@ TEST_F(TextureTest, SurvivesAChangeOfContext) {
 
   GlDataManager::GlShutDownAll();
   EXPECT_EQ(texture.GetGlId(), 0u);
-  context_.reset();
-  context_ = std::make_unique<testing_support::GlContext>(kSize, kSize);
+  ReopenContext();
   ASSERT_TRUE(context_->ok());
   GlDataManager::GlInitAll();
   ASSERT_NE(texture.GetGlId(), 0u);
   EXPECT_TRUE(glIsTexture(texture.GetGlId()));
 
-  SetUp2d();
+  UsePixelProjection();
   GlUtils2d::RenderTexture(0, 0, 3, 3, 0, 0, 1, 1, true, &texture, Color(1, 1, 1));
   EXPECT_EQ(PixelAt(0, 0), (Rgb{0, 255, 0}));
   EXPECT_EQ(PixelAt(0, 3), (Rgb{255, 0, 0}));

@@ -1,9 +1,6 @@
 // Widgets driven by raw input events, replayed by the window's input manager
 // as the platform would deliver them: buttons under the mouse, the confirm
 // key and hot keys, and sliders paged and dragged with the mouse.
-//
-// Time is simulated: each frame is 16 ms of event time, so held keys repeat
-// after the same number of frames on every run.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -19,63 +16,7 @@ using namespace widget_test;
 const testing::Environment* const gEnvironment =
     testing::AddGlobalTestEnvironment(new WidgetEnvironment);
 
-constexpr int kFrameMs = 16;
-
-class WidgetInput : public testing::Test {
- protected:
-  void TearDown() override {
-    // Whatever a failed test left held; mouse-motion keys stay down for
-    // 100 ms after the last movement.
-    frame({release(kMouseLButton), release(kKeyEnter), release(kKeyLeftShift),
-           release(TarnKey('a')), release(TarnKey('b')), release(TarnKey('x'))});
-    for (int i = 0; i < 10; i++) frame();
-    window()->ClearFrames();
-  }
-
-  // A raw event of the key, at the mouse's current position.
-  Os::KeyEvent key(TarnKey key, float amount) {
-    Os::KeyEvent event(key, amount);
-    event.cursor_x = mouse_x_;
-    event.cursor_y = mouse_y_;
-    return event;
-  }
-  Os::KeyEvent press(TarnKey k) { return key(k, 1); }
-  Os::KeyEvent release(TarnKey k) { return key(k, 0); }
-  Os::KeyEvent moveTo(int x, int y) {
-    Os::KeyEvent event = key(kNoKey, 0);
-    event.cursor_x = x;
-    event.cursor_y = y;
-    event.mouse_dx = x - mouse_x_;
-    event.mouse_dy = y - mouse_y_;
-    mouse_x_ = x;
-    mouse_y_ = y;
-    return event;
-  }
-
-  // One pass of the window without the platform: the frames think, the
-  // events are replayed 1 ms apart from the frame's start, and the frames are
-  // sized and placed.
-  void frame(std::vector<Os::KeyEvent> events = {}) {
-    TableauFrame* root = window()->GetRootFrame();
-    root->Think(kFrameMs);
-    for (size_t i = 0; i < events.size(); i++) events[i].timestamp = now_ + 1 + (int)i;
-    Os::KeyEvent end = key(kNoKey, 0);
-    end.timestamp = now_ + kFrameMs;
-    events.push_back(end);
-    window()->GetInput()->Replay(false, events, 0, 0);
-    now_ += kFrameMs;
-    root->UpdateSize(window()->GetWidth(), window()->GetHeight());
-    root->SetPosition(0, 0, 0, 0, window()->GetWidth() - 1, window()->GetHeight() - 1);
-  }
-
-  // Event time goes on from test to test, as the input manager expects.
-  static int now_;
-  static int mouse_x_, mouse_y_;
-};
-
-int WidgetInput::now_ = 0;
-int WidgetInput::mouse_x_ = 0;
-int WidgetInput::mouse_y_ = 0;
+class WidgetInput : public replay_test::InputReplay {};
 
 // A 40 x 20 button, 43 x 23 with its padding, in a focus frame at (0, 0).
 ButtonFrame* addButton() {

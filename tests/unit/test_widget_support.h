@@ -1,5 +1,5 @@
-// Helpers of the widget tests: a 1024 x 768 window with a font, and views of
-// plain, known numbers (fixed paddings, square arrows, a 10-pixel slider) that
+// Helpers of the widget tests: the window and font of the replay tests, and
+// views of plain, known numbers (fixed paddings, square arrows, a 10-pixel slider) that
 // draw nothing but the frames handed to them.
 #pragma once
 
@@ -9,14 +9,10 @@
 #include <array>
 #include <string>
 
-#include "Tarn/Font.h"
 #include "Tarn/GuiTextStyle.h"
-#include "Tarn/InputStream.h"
 #include "Tarn/PaddedFrame.h"
-#include "Tarn/System.h"
 #include "Tarn/TarnFrameWidgets.h"
-#include "Tarn/TarnWindow.h"
-#include "support/Process.h"
+#include "support/InputReplay.h"
 
 namespace widget_test {
 
@@ -135,7 +131,7 @@ class Box : public TarnFrame {
   int natural_w_, natural_h_;
 };
 
-inline Font* gFont = nullptr;
+using replay_test::gFont;
 inline const ArrowView* gSquareArrows = nullptr;
 // Up: 1, 1, 2, 2; down: 2, 2, 1, 1, the same sums.
 inline const ButtonView* gShiftingButtons = nullptr;
@@ -147,13 +143,13 @@ inline GuiTextStyle textStyle() {
   return GuiTextStyle(Color(0, 0, 0, 1), 0.025f, gFont, 0);
 }
 
-class WidgetEnvironment : public testing::Environment {
+// Without the default frame style: every widget gets the views above.
+class WidgetEnvironment : public replay_test::GuiEnvironment {
  public:
+  WidgetEnvironment() : GuiEnvironment(false) {}
+
   void SetUp() override {
-    System::Init();
-    ASSERT_TRUE(window()->Create(1024, 768, false, TarnWindowSettings()));
-    gFont = Font::Load(InputStream(testing_support::sourceDir() + "/data/Chunkfive.otf"));
-    ASSERT_NE(gFont, nullptr);
+    ASSERT_NO_FATAL_FAILURE(GuiEnvironment::SetUp());
     gSquareArrows = new SquareArrowView;
     gShiftingButtons = new PadButtonView({1, 1, 2, 2}, {2, 2, 1, 1});
     gBareButtons = new PadButtonView({0, 0, 0, 0}, {0, 0, 0, 0});
@@ -166,8 +162,7 @@ class WidgetEnvironment : public testing::Environment {
     SliderView::DeleteAll();
     InputBoxView::DeleteAll();
     WindowView::DeleteAll();
-    delete gFont;
-    System::ShutDown();
+    GuiEnvironment::TearDown();
   }
 };
 

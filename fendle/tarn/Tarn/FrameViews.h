@@ -37,8 +37,10 @@ class ViewRegistry {
   }
 
  protected:
-  ViewRegistry() { instances_.push_back(static_cast<View*>(this)); }
+  ViewRegistry() = default;
   ~ViewRegistry() = default;
+  // Called by each interface's constructor, where `this` is already a View.
+  static void Register(View* view) { instances_.push_back(view); }
 };
 
 template <class View>
@@ -46,6 +48,7 @@ std::vector<View*> ViewRegistry<View>::instances_;
 
 class InputBoxView : public ViewRegistry<InputBoxView> {
  public:
+  InputBoxView() { Register(this); }
   virtual ~InputBoxView() = default;
   virtual void OnResize(int rec_width, int rec_height, int* left, int* top, int* right,
                         int* bottom) const = 0;
@@ -55,6 +58,7 @@ class InputBoxView : public ViewRegistry<InputBoxView> {
 
 class TextPromptView : public ViewRegistry<TextPromptView> {
  public:
+  TextPromptView() { Register(this); }
   virtual ~TextPromptView() = default;
   virtual const GuiTextStyle& GetTextStyle() const = 0;
   virtual void OnResize(int rec_width, int rec_height, const TextFrame* text_frame, int* left,
@@ -71,6 +75,7 @@ class ArrowView : public ViewRegistry<ArrowView> {
  public:
   enum Direction { Up = 0, Right = 1, Down = 2, Left = 3 };
 
+  ArrowView() { Register(this); }
   virtual ~ArrowView() = default;
   virtual void OnResize(int rec_width, int rec_height, Direction direction, int* width,
                         int* height) const = 0;
@@ -79,6 +84,7 @@ class ArrowView : public ViewRegistry<ArrowView> {
 
 class ButtonView : public ViewRegistry<ButtonView> {
  public:
+  ButtonView() { Register(this); }
   virtual ~ButtonView() = default;
   virtual void OnResize(int rec_width, int rec_height, bool is_down, int* left, int* top,
                         int* right, int* bottom) const = 0;
@@ -88,6 +94,7 @@ class ButtonView : public ViewRegistry<ButtonView> {
 
 class SliderView : public ViewRegistry<SliderView> {
  public:
+  SliderView() { Register(this); }
   virtual ~SliderView() = default;
   virtual const ArrowView* GetArrowView() const = 0;
   virtual const ButtonView* GetButtonView() const = 0;
@@ -102,6 +109,7 @@ class SliderView : public ViewRegistry<SliderView> {
 
 class WindowView : public ViewRegistry<WindowView> {
  public:
+  WindowView() { Register(this); }
   virtual ~WindowView() = default;
   virtual const GuiTextStyle& GetTitleStyle() const = 0;
   virtual void OnResize(int rec_width, int rec_height, bool has_title, int* title_left,
@@ -114,6 +122,7 @@ class WindowView : public ViewRegistry<WindowView> {
 
 class MenuView : public ViewRegistry<MenuView> {
  public:
+  MenuView() { Register(this); }
   virtual ~MenuView() = default;
   virtual const GuiTextStyle& GetTextStyle() const = 0;
   virtual const TextPromptView* GetTextPromptView() const = 0;
@@ -128,6 +137,7 @@ class MenuView : public ViewRegistry<MenuView> {
 
 class DialogView : public ViewRegistry<DialogView> {
  public:
+  DialogView() { Register(this); }
   virtual ~DialogView() = default;
   virtual const TextPromptView* GetTextPromptView() const = 0;
   virtual const InputBoxView* GetInputBoxView() const = 0;

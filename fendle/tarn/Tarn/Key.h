@@ -10,7 +10,29 @@ constexpr int kDeviceAnyJoystick = -2;
 constexpr int kDeviceDerived = -3;
 
 constexpr int kNumKeyboardKeys = 314;
-constexpr int kNumJoystickKeys = 60;
+
+// The keys of one joystick (and of kDeviceAnyJoystick), by index: two per
+// axis, one for each direction; four per hat, one per HatDirection; one per
+// button.
+constexpr int kNumJoystickAxes = 6;
+constexpr int kNumJoystickHats = 4;
+constexpr int kNumJoystickButtons = 32;
+enum HatDirection { kHatUp, kHatRight, kHatDown, kHatLeft, kNumHatDirections };
+
+constexpr int kFirstJoystickAxisKey = 0;
+constexpr int kFirstJoystickHatKey = kFirstJoystickAxisKey + 2 * kNumJoystickAxes;
+constexpr int kFirstJoystickButtonKey = kFirstJoystickHatKey + kNumHatDirections * kNumJoystickHats;
+constexpr int kNumJoystickKeys = kFirstJoystickButtonKey + kNumJoystickButtons;
+
+constexpr int JoystickAxisIndex(int axis, bool positive) {
+  return kFirstJoystickAxisKey + 2 * axis + (positive ? 0 : 1);
+}
+constexpr int JoystickHatIndex(int hat, HatDirection direction) {
+  return kFirstJoystickHatKey + kNumHatDirections * hat + direction;
+}
+constexpr int JoystickButtonIndex(int button) {
+  return kFirstJoystickButtonKey + button;
+}
 
 struct TarnKey {
   int16_t index;
@@ -43,9 +65,9 @@ struct TarnKey {
   bool IsModifierKey() const;
   bool IsTrackable() const;
 
-  int GetJoystickAxisNumber() const { return index / 2; }
-  int GetJoystickHatNumber() const { return (index - 12) / 4; }
-  int GetJoystickButtonNumber() const { return index - 28; }
+  int GetJoystickAxisNumber() const { return (index - kFirstJoystickAxisKey) / 2; }
+  int GetJoystickHatNumber() const { return (index - kFirstJoystickHatKey) / kNumHatDirections; }
+  int GetJoystickButtonNumber() const { return index - kFirstJoystickButtonKey; }
 
   // Human-readable name; empty for a keyboard-device index that no device
   // produces. Derived keys carry the name they were allocated with (Input).

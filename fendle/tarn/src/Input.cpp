@@ -768,13 +768,18 @@ void Input::ConfigureGuiKeys(bool use_keyboard, bool use_mouse, bool use_joystic
     BindDerivedKey(kGuiKeySecondaryClick, kMouseRButton);
   }
   if (use_joystick) {
-    auto any = [](int index) { return TarnKey(index, kDeviceAnyJoystick); };
-    BindDerivedKey(kGuiKeyUp, any(2));
-    BindDerivedKey(kGuiKeyRight, any(0));
-    BindDerivedKey(kGuiKeyDown, any(3));
-    BindDerivedKey(kGuiKeyLeft, any(1));
-    BindDerivedKey(kGuiKeyConfirm, any(28));
-    for (int index : {3, 0, 4, 6}) BindDerivedKey(kGuiKeySelectNext, any(index));
-    for (int index : {2, 1, 5, 7}) BindDerivedKey(kGuiKeySelectPrev, any(index));
+    // The first two axes are a stick; the next two select as well.
+    auto axis = [](int number, bool positive) {
+      return TarnKey(JoystickAxisIndex(number, positive), kDeviceAnyJoystick);
+    };
+    BindDerivedKey(kGuiKeyUp, axis(1, true));
+    BindDerivedKey(kGuiKeyRight, axis(0, true));
+    BindDerivedKey(kGuiKeyDown, axis(1, false));
+    BindDerivedKey(kGuiKeyLeft, axis(0, false));
+    BindDerivedKey(kGuiKeyConfirm, TarnKey(JoystickButtonIndex(0), kDeviceAnyJoystick));
+    for (TarnKey key : {axis(1, false), axis(0, true), axis(2, true), axis(3, true)})
+      BindDerivedKey(kGuiKeySelectNext, key);
+    for (TarnKey key : {axis(1, true), axis(0, false), axis(2, false), axis(3, false)})
+      BindDerivedKey(kGuiKeySelectPrev, key);
   }
 }

@@ -136,22 +136,21 @@ std::string KeyboardKeyName(int index) {
   return "";
 }
 
+// The direction of a joystick hat's key.
+int HatDirectionOf(const TarnKey& key) {
+  return (key.index - kFirstJoystickHatKey) % kNumHatDirections;
+}
+
 std::string JoystickKeySuffix(const TarnKey& key) {
-  switch (key.index) {
-    case 0:
-      return "right";
-    case 1:
-      return "left";
-    case 2:
-      return "up";
-    case 3:
-      return "down";
-  }
+  // The first two axes read as a stick.
+  static const char* const kStickDirections[] = {"right", "left", "up", "down"};
+  const int axis_key = key.index - kFirstJoystickAxisKey;
+  if (key.IsJoystickAxis() && axis_key < 4) return kStickDirections[axis_key];
   if (key.IsJoystickAxisPos()) return Format("axis #%d +", key.GetJoystickAxisNumber() + 1);
   if (key.IsJoystickAxisNeg()) return Format("axis #%d -", key.GetJoystickAxisNumber() + 1);
   if (key.IsJoystickHat()) {
-    static const char* const kDirections[] = {"up", "right", "down", "left"};
-    return Format("hat #%d %s", key.GetJoystickHatNumber() + 1, kDirections[(key.index - 12) % 4]);
+    static const char* const kDirections[kNumHatDirections] = {"up", "right", "down", "left"};
+    return Format("hat #%d %s", key.GetJoystickHatNumber() + 1, kDirections[HatDirectionOf(key)]);
   }
   if (key.IsJoystickButton()) return Format("button #%d", key.GetJoystickButtonNumber() + 1);
   ASSERT(false);
@@ -180,33 +179,33 @@ bool TarnKey::IsMouseMotion() const {
 }
 
 bool TarnKey::IsJoystickAxis() const {
-  return IsJoystickKey() && index >= 0 && index <= 11;
+  return IsJoystickKey() && index >= kFirstJoystickAxisKey && index < kFirstJoystickHatKey;
 }
 bool TarnKey::IsJoystickAxisPos() const {
-  return IsJoystickAxis() && index % 2 == 0;
+  return IsJoystickAxis() && (index - kFirstJoystickAxisKey) % 2 == 0;
 }
 bool TarnKey::IsJoystickAxisNeg() const {
-  return IsJoystickAxis() && index % 2 == 1;
+  return IsJoystickAxis() && (index - kFirstJoystickAxisKey) % 2 == 1;
 }
 
 bool TarnKey::IsJoystickHat() const {
-  return IsJoystickKey() && index >= 12 && index <= 27;
+  return IsJoystickKey() && index >= kFirstJoystickHatKey && index < kFirstJoystickButtonKey;
 }
 bool TarnKey::IsJoystickHatUp() const {
-  return IsJoystickHat() && index % 4 == 0;
+  return IsJoystickHat() && HatDirectionOf(*this) == kHatUp;
 }
 bool TarnKey::IsJoystickHatRight() const {
-  return IsJoystickHat() && index % 4 == 1;
+  return IsJoystickHat() && HatDirectionOf(*this) == kHatRight;
 }
 bool TarnKey::IsJoystickHatDown() const {
-  return IsJoystickHat() && index % 4 == 2;
+  return IsJoystickHat() && HatDirectionOf(*this) == kHatDown;
 }
 bool TarnKey::IsJoystickHatLeft() const {
-  return IsJoystickHat() && index % 4 == 3;
+  return IsJoystickHat() && HatDirectionOf(*this) == kHatLeft;
 }
 
 bool TarnKey::IsJoystickButton() const {
-  return IsJoystickKey() && index >= 28 && index <= 59;
+  return IsJoystickKey() && index >= kFirstJoystickButtonKey && index < kNumJoystickKeys;
 }
 
 bool TarnKey::IsMotionKey() const {

@@ -1,5 +1,7 @@
 #include "Tarn/TextFrame.h"
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "Tarn/Base.h"
@@ -28,7 +30,10 @@ void TextFrame::SetTextSize(float size) {
 }
 
 int TextFrame::GetFontPixelHeight(float size) {
-  return (int)(window()->GetHeight() * size);
+  // Text markup may ask for any size: keep it to what an int holds (the glyph
+  // rasteriser caps it further).
+  const float pixels = window()->GetHeight() * size;
+  return std::isnan(pixels) ? 0 : (int)std::clamp(pixels, -1e9f, 1e9f);
 }
 
 void TextFrame::RecomputeSize(int rec_width, int rec_height) {

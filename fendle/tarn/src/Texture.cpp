@@ -51,8 +51,12 @@ void Texture::GlInit() {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mag_filter_);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min_filter_);
   // Rows are tightly packed; a 24-bit row need not be a multiple of 4 bytes.
+  // Whatever unpacking state scripts left must not move the reads off the image.
   glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  for (GLenum name : {GL_UNPACK_ROW_LENGTH, GL_UNPACK_SKIP_ROWS, GL_UNPACK_SKIP_PIXELS,
+                      GL_UNPACK_SWAP_BYTES, GL_UNPACK_LSB_FIRST})
+    glPixelStorei(name, 0);
   GLenum format = FormatOf(image_);
   gluBuild2DMipmaps(GL_TEXTURE_2D, format, image_->GetInternalWidth(), image_->GetInternalHeight(),
                     format, GL_UNSIGNED_BYTE, image_->GetData());

@@ -24,7 +24,6 @@ struct OsWindowData {
 namespace {
 
 constexpr int kDefaultPlacement = 100;
-constexpr int kNumJoystickAxes = 6;
 
 using Clock = std::chrono::steady_clock;
 

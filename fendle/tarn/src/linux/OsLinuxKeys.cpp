@@ -116,7 +116,8 @@ int ScaleAxis(int value) {
 void AppendAxisEvents(int slot, int axis, int value, const Os::KeyEvent& base,
                       std::vector<Os::KeyEvent>* out) {
   Os::KeyEvent event = base;
-  const TarnKey positive(2 * axis, slot), negative(2 * axis + 1, slot);
+  const TarnKey positive(JoystickAxisIndex(axis, true), slot),
+      negative(JoystickAxisIndex(axis, false), slot);
   if (value <= 126) {
     event.key = negative;
     event.press_amount = 1 - value / 128.0f;
@@ -136,17 +137,19 @@ void AppendAxisEvents(int slot, int axis, int value, const Os::KeyEvent& base,
 
 void AppendHatEvents(int slot, int hat_bits, const Os::KeyEvent& base,
                      std::vector<Os::KeyEvent>* out) {
-  static const int kBits[4] = {SDL_HAT_UP, SDL_HAT_RIGHT, SDL_HAT_DOWN, SDL_HAT_LEFT};
+  static const int kBits[kNumHatDirections] = {SDL_HAT_UP, SDL_HAT_RIGHT, SDL_HAT_DOWN,
+                                               SDL_HAT_LEFT};
   Os::KeyEvent event = base;
-  for (int d = 0; d < 4; d++) {
-    event.key = TarnKey(12 + d, slot);
+  for (int d = 0; d < kNumHatDirections; d++) {
+    event.key = TarnKey(JoystickHatIndex(0, HatDirection(d)), slot);
     event.press_amount = (hat_bits & kBits[d]) ? 1 : 0;
     out->push_back(event);
   }
 }
 
 TarnKey JoystickButtonKey(int slot, int button) {
-  return button >= 0 && button < 32 ? TarnKey(28 + button, slot) : kNoKey;
+  return button >= 0 && button < kNumJoystickButtons ? TarnKey(JoystickButtonIndex(button), slot)
+                                                     : kNoKey;
 }
 
 void AppendWheelEvents(float delta, const Os::KeyEvent& base, std::vector<Os::KeyEvent>* out) {

@@ -1,5 +1,5 @@
 // Support of the tests that drive frames with raw input: a 1024 x 768 window
-// with the game's font and the default frame style, and a fixture that
+// with the game's font (and the default frame style), and a fixture that
 // replays raw events through the window's input manager as the platform
 // would deliver them.
 //
@@ -26,21 +26,29 @@ namespace replay_test {
 
 inline Font* gFont = nullptr;
 
+// The window and the font, and with `frame_style` the default frame style in
+// that font.
 class GuiEnvironment : public testing::Environment {
  public:
+  explicit GuiEnvironment(bool frame_style = true) : frame_style_(frame_style) {}
+
   void SetUp() override {
     System::Init();
     ASSERT_TRUE(window()->Create(1024, 768, false, TarnWindowSettings()));
     gFont = Font::Load(InputStream(testing_support::sourceDir() + "/data/Chunkfive.otf"));
     ASSERT_NE(gFont, nullptr);
-    InitDefaultFrameStyle(gFont);
+    if (frame_style_) InitDefaultFrameStyle(gFont);
   }
   void TearDown() override {
     window()->ClearFrames();
-    ClearFrameStyle();
+    if (frame_style_) ClearFrameStyle();
     delete gFont;
+    gFont = nullptr;
     System::ShutDown();
   }
+
+ private:
+  bool frame_style_;
 };
 
 class InputReplay : public testing::Test {
