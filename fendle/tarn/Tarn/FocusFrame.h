@@ -8,6 +8,8 @@
 class FocusFrame : public SingleParentFrame {
  public:
   explicit FocusFrame(TarnFrame* child);
+  // The child goes first: it asks this frame about the focus as it leaves.
+  ~FocusFrame() override;
 
   std::string GetType() const override { return "FocusFrame"; }
 

@@ -12,6 +12,10 @@ FocusFrame::FocusFrame(TarnFrame* child)
   SetChild(child);
 }
 
+FocusFrame::~FocusFrame() {
+  SetChild(nullptr);
+}
+
 FocusFrame* FocusFrame::GetEnclosingFocusFrame() const {
   return parent_ != nullptr ? parent_->GetFocusFrame() : nullptr;
 }
