@@ -1,7 +1,7 @@
 -- The mist over the valley. Where the GL has shaders and framebuffer objects,
 -- a fragment shader paints drifting fractal mist into a small offscreen
--- texture, which is then stretched over the screen. Elsewhere (or with the
--- word "plainmist") soft cloud pictures drift across instead.
+-- texture, which is then stretched over the screen. Elsewhere (or when the
+-- plain mist is asked for) soft cloud pictures drift across instead.
 local draw = fendle.draw
 
 local Mist = {}
@@ -92,7 +92,7 @@ local function buildShaderMist()
 end
 
 function Mist.new(plain)
-  local self = setmetatable({}, Mist)
+  local self = setmetatable({plain = plain}, Mist)
   if not plain then
     local problem
     self.shader, problem = buildShaderMist()

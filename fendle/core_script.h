@@ -110,4 +110,5 @@ void fendle_bind_script_interface(lua_State* L);
 void fendle_bind_text_frames(lua_State* L);
 void fendle_bind_textures(lua_State* L);
 void fendle_bind_sounds(lua_State* L);
+void fendle_bind_key_value_files(lua_State* L);
 void fendle_bind_widgets(lua_State* L);

@@ -98,6 +98,20 @@ std::string formatKvData(const kvData& data) {
   return out + "}\n";
 }
 
+// An entry line's key and value: a key repeated in a block continues its value.
+void addEntry(kvData* out, const std::vector<std::string>& tok) {
+  const std::string value = tok.size() == 2 ? tok[1] : std::string();
+  auto [entry, inserted] = out->kv.emplace(tok[0], value);
+  if (!inserted) entry->second += "\n" + value;
+}
+
+KvRead refuse(kvData* out, std::string* problem, int line, const std::string& what) {
+  out->kv.clear();
+  out->category.clear();
+  *problem = StringPrintf("line %d: %s", line, what.c_str());
+  return KvRead::kMalformed;
+}
+
 }  // namespace
 
 std::istream& getkvData(std::istream& in, kvData* out, int* linenum, int* endline) {
@@ -121,11 +135,36 @@ std::istream& getkvData(std::istream& in, kvData* out, int* linenum, int* endlin
     if (line == "}") break;
     tok = tokenize(line, "=");
     CHECK(tok.size() == 1 || tok.size() == 2);
-    const std::string value = tok.size() == 2 ? tok[1] : std::string();
-    auto [entry, inserted] = out->kv.emplace(tok[0], value);
-    if (!inserted) entry->second += "\n" + value;
+    addEntry(out, tok);
   }
   return in;
+}
+
+KvRead safegetkvData(std::istream& in, kvData* out, int* linenum, int* endline,
+                     std::string* problem) {
+  CHECK(linenum && endline);
+  *linenum = *endline;
+  out->kv.clear();
+  out->category.clear();
+
+  std::string line;
+  getLineStripped(in, &line, linenum);
+  *endline = *linenum;
+  if (!in) return KvRead::kEnd;
+
+  std::vector<std::string> tok = tokenize(line, " ");
+  if (tok.size() != 2 || tok[1] != "{")
+    return refuse(out, problem, *linenum, "a block starts with its name and \"{\"");
+  out->category = tok[0];
+
+  while (getLineStripped(in, &line, endline)) {
+    if (line == "}") return KvRead::kBlock;
+    tok = tokenize(line, "=");
+    if (tok.empty()) return refuse(out, problem, *endline, "an entry without a key");
+    if (tok.size() > 2) return refuse(out, problem, *endline, "an entry with more than one '='");
+    addEntry(out, tok);
+  }
+  return refuse(out, problem, *endline, "block \"" + out->category + "\" is not closed");
 }
 
 std::string stringFromKvData(const kvData& data) {

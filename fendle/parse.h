@@ -37,6 +37,16 @@ struct kvData {
 // on from *endline, so a caller starts with *endline = 0 and reads block after
 // block. Malformed text is a failed check.
 std::istream& getkvData(std::istream& in, kvData* out, int* linenum, int* endline);
+
+// What safegetkvData found.
+enum class KvRead { kBlock, kEnd, kMalformed };
+// getkvData for text that may be damaged: the same format and line counting
+// (here both counters are required), but a malformed block is refused instead
+// of failing a check. kMalformed leaves *out empty and says in *problem what is
+// wrong and on which line ("line 4: ..."); the stream is then left where the
+// block went wrong, so reading on is meaningless.
+KvRead safegetkvData(std::istream& in, kvData* out, int* linenum, int* endline,
+                     std::string* problem);
 // The block as text that getkvData reads back unchanged; a block that cannot be
 // written faithfully is a failed check.
 std::string stringFromKvData(const kvData& data);

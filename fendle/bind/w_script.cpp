@@ -142,5 +142,6 @@ void fendle_bind_script_interface(lua_State* L) {
   fendle_bind_text_frames(L);
   fendle_bind_textures(L);
   fendle_bind_sounds(L);
+  fendle_bind_key_value_files(L);
   fendle_bind_widgets(L);
 }

@@ -1,4 +1,8 @@
-// Script bindings of sound effects.
+// Script bindings of sound effects and the master volume.
+#include <algorithm>
+#include <cmath>
+
+#include "Tarn/System.h"
 #include "fendle/bind/Bind.h"
 #include "fendle/core_script.h"
 #include "fendle/sound.h"
@@ -23,9 +27,23 @@ int w_SourceSource_Make_Stop(lua_State* L) {
   return 0;
 }
 
+// The master volume, in 0..1; what is not a number counts as 0.
+int w_SetMasterVolume(lua_State* L) {
+  float volume = static_cast<float>(lua_tonumber(L, 1));
+  sound_manager()->SetVolume(std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f));
+  return 0;
+}
+
+int w_GetMasterVolume(lua_State* L) {
+  lua_pushnumber(L, sound_manager()->GetVolume());
+  return 1;
+}
+
 const bind::Entry kFunctions[] = {
     {"PlaySound_Core", w_PlaySound_Core, "string, number"},
     {"ControlSound_Core", w_ControlSound_Core, "string, number, bool", "SourceSource_Make"},
+    {"SetMasterVolume", w_SetMasterVolume, "number"},
+    {"GetMasterVolume", w_GetMasterVolume, "", "number"},
     {nullptr, nullptr}};
 
 const bind::Entry kMethods[] = {{"Stop", w_SourceSource_Make_Stop}, {nullptr, nullptr}};

@@ -1,6 +1,7 @@
 // The real game, Mist Vale, in the real program under a private X server:
 // the attract mode and its screenshot, play by keyboard, the reload hand-over,
-// the crash report and the ambient sound.
+// the crash report and the ambient sound. The Options screen and the quit
+// dialog are tested in test_options.cpp.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,38 +11,13 @@
 
 #include "Tarn/Image.h"
 #include "Tarn/InputStream.h"
-#include "support/Game.h"
+#include "support/MistVale.h"
 #include "support/Sound.h"
 
-using namespace testing_support;
-using namespace std::chrono_literals;
+using namespace game_test;
 namespace fs = std::filesystem;
 
 namespace {
-
-// A working folder holding a copy of the game and of the framework's scripts.
-// The copy logs each screen it enters ("screen play"), once the screen's
-// enter has run, so that the tests can wait for the game to get there.
-class GameCopy : public GameDir {
- public:
-  GameCopy() {
-    for (const char* folder : {"data", "fendle/framework"}) {
-      fs::create_directories(*this / folder);
-      fs::copy(sourceDir() + "/" + folder, *this / folder,
-               fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    }
-    for (const char* file : {"fendle/wrap.lua", "fendle/settings"}) copyFromSource(file);
-    edit("fendle/framework/screens.lua", "  if screen.enter then screen:enter(...) end\n",
-         "  if screen.enter then screen:enter(...) end\n  print('screen ' .. screen.__name)\n");
-  }
-  // Replaces the first occurrence of `from` in a file of the copy.
-  void edit(const std::string& relative, const std::string& from, const std::string& to) const {
-    std::string content = readFile(*this / relative);
-    size_t at = content.find(from);
-    ASSERT_NE(at, std::string::npos) << from;
-    write(relative, content.replace(at, from.size(), to));
-  }
-};
 
 struct Rgb {
   int r, g, b;
@@ -77,55 +53,6 @@ class Picture {
 
  private:
   Image* image_;
-};
-
-class Game : public ::testing::Test {
- protected:
-  ProcessOptions options(std::chrono::milliseconds timeout = 60s) {
-    ProcessOptions o = gameOptions(dir, display);
-    o.timeout = timeout;
-    return o;
-  }
-  std::vector<std::string> command(const std::vector<std::string>& words) {
-    std::vector<std::string> argv{mistvaleBinary()};
-    argv.insert(argv.end(), words.begin(), words.end());
-    return argv;
-  }
-  bool key(const std::vector<std::string>& args) {
-    std::vector<std::string> all{"search", "--name", "Mist Vale", "windowfocus", "--sync"};
-    all.insert(all.end(), args.begin(), args.end());
-    return xdotool(display, all);
-  }
-  // Sends xdotool's `action` (such as {"key", "Return"}) and waits until the
-  // game prints `line` in answer.
-  void send(Child& game, const std::vector<std::string>& action, const std::string& line) {
-    const size_t from = game.outputSoFar().size();
-    ASSERT_TRUE(key(action));
-    ASSERT_TRUE(game.waitForOutput(line, kWait, from))
-        << "no \"" << line << "\" after " << action.back() << "\n"
-        << game.outputSoFar();
-  }
-  // Starts a game and takes it from the title screen into play.
-  void startPlaying(Child& game) {
-    ASSERT_TRUE(game.waitForOutput("] screen title\n", kWait)) << game.outputSoFar();
-    send(game, {"key", "Return"}, "] screen play\n");
-  }
-  // Holds the right arrow until the player takes the glowfly straight ahead.
-  void walkToTheFirstGlowfly(Child& game) {
-    send(game, {"keydown", "Right"}, "] score 10\n");
-    ASSERT_TRUE(key({"keyup", "Right"}));
-  }
-  // Leaves through the pause screen (when playing) and the title.
-  RunResult quit(Child& game, bool playing) {
-    if (playing) send(game, {"key", "Escape"}, "] screen pause\n");
-    send(game, {"key", "Escape"}, "] screen title\n");
-    key({"key", "Escape"});
-    return game.wait();
-  }
-
-  static constexpr std::chrono::seconds kWait{30};
-  VirtualDisplay display;
-  GameCopy dir;
 };
 
 TEST_F(Game, AttractModeShowsTheTitleOverTheValley) {
