@@ -16,11 +16,24 @@ size_t tableVector(lua_State* L, int index, double v[4]) {
   return n;
 }
 
+// lua_tonumber gives 0 for what is not a number: only a 0 needs asking what
+// it was. This keeps the common calls, a few plain numbers, cheap.
+bool isNumberValue(lua_State* L, int index, double value) {
+  return value != 0 || lua_isnumber(L, index);
+}
+
+// Two to four numbers, or a table of them.
 int gl_Vertex(lua_State* L) {
   int n = lua_gettop(L);
-  if (n == 2 && lua_isnumber(L, 1) && lua_isnumber(L, 2)) {  // the common case first
-    glVertex2d(lua_tonumber(L, 1), lua_tonumber(L, 2));
-    return 0;
+  if (n == 2 || n == 3) {
+    double x = lua_tonumber(L, 1), y = lua_tonumber(L, 2), z = n == 3 ? lua_tonumber(L, 3) : 0;
+    if (isNumberValue(L, 1, x) && isNumberValue(L, 2, y) && (n == 2 || isNumberValue(L, 3, z))) {
+      if (n == 2)
+        glVertex2d(x, y);
+      else
+        glVertex3d(x, y, z);
+      return 0;
+    }
   }
   need(L, n > 0, "Vertex");
   double v[4] = {0, 0, 0, 0};
@@ -30,11 +43,12 @@ int gl_Vertex(lua_State* L) {
     need(L, n >= 2 && numbers(L, 1, n), "Vertex");
     for (int i = 0; i < std::min(n, 4); ++i) v[i] = lua_tonumber(L, i + 1);
   }
+  need(L, n >= 2, "Vertex");
   if (n >= 4)
     glVertex4dv(v);
   else if (n == 3)
     glVertex3dv(v);
-  else if (n == 2)
+  else
     glVertex2dv(v);
   return 0;
 }
@@ -42,6 +56,18 @@ int gl_Vertex(lua_State* L) {
 // Three or four numbers, as glColor3 and glColor4 take; fewer name no colour.
 int gl_Color(lua_State* L) {
   int n = lua_gettop(L);
+  if (n == 3 || n == 4) {
+    double r = lua_tonumber(L, 1), g = lua_tonumber(L, 2), b = lua_tonumber(L, 3);
+    double a = n == 4 ? lua_tonumber(L, 4) : 1;
+    if (isNumberValue(L, 1, r) && isNumberValue(L, 2, g) && isNumberValue(L, 3, b) &&
+        (n == 3 || isNumberValue(L, 4, a))) {
+      if (n == 3)
+        glColor3d(r, g, b);
+      else
+        glColor4d(r, g, b, a);
+      return 0;
+    }
+  }
   double v[4] = {0, 0, 0, 0};
   if (lua_istable(L, 1)) {
     n = static_cast<int>(tableVector(L, 1, v));
