@@ -17,8 +17,8 @@
 
 namespace {
 
-constexpr int kCalls = 2000000;
-constexpr int kRounds = 9;
+constexpr int kCalls = 50000;
+constexpr int kRounds = 200;
 
 int empty(lua_State*) {
   return 0;
