@@ -1,11 +1,12 @@
-// The cost of a gl member called from Lua: gl.Vertex(x, y) against an empty C
-// function registered with the plain Lua C API, and gl.Enable("BLEND") against
-// gl.Vertex(x, y). Needs a display for the GL context.
+// The cost of a gl member called from Lua: gl.Vertex(x, y) against a minimal
+// binding of the same call (a plain lua_CFunction that reads two numbers and
+// calls glVertex2d), and gl.Enable("BLEND") against gl.Vertex(x, y). An empty C
+// function shows what a call from Lua costs at all. Needs a display for the GL
+// context.
 #include <GL/glew.h>
 
 #include <lua.hpp>
 
-#include <algorithm>
 #include <cstdio>
 
 #include "Tarn/Os.h"
@@ -16,26 +17,21 @@
 
 namespace {
 
-constexpr int kCalls = 2000000;
-constexpr int kRounds = 7;
+constexpr int kCalls = 50000;
+constexpr int kRounds = 200;
 
 int empty(lua_State*) {
   return 0;
 }
 
-// Best of several rounds of the loop, in nanoseconds per call.
-double timeLoop(lua_State* L, const char* chunk) {
-  if (luaL_loadstring(L, chunk) != 0) {
-    fprintf(stderr, "%s\n", lua_tostring(L, -1));
-    return 0;
-  }
-  const double best = bench::BestSecondsPerCall(kRounds, 1, [&] {
-    lua_pushvalue(L, -1);
-    lua_pushinteger(L, kCalls);
-    if (lua_pcall(L, 1, 0, 0) != 0) fprintf(stderr, "%s\n", lua_tostring(L, -1));
-  });
-  lua_pop(L, 1);
-  return best * 1e9 / kCalls;
+int minimalVertex(lua_State* L) {
+  glVertex2d(lua_tonumber(L, 1), lua_tonumber(L, 2));
+  return 0;
+}
+
+// A loop chunk that calls its body kCalls times, left on the stack.
+void loadLoop(lua_State* L, const char* chunk) {
+  if (luaL_loadstring(L, chunk) != 0) fprintf(stderr, "%s\n", lua_tostring(L, -1));
 }
 
 }  // namespace
@@ -50,29 +46,46 @@ int main() {
   luaL_openlibs(L);
   luaopen_opengl(L);
   lua_register(L, "empty", empty);
+  lua_register(L, "minimal_vertex", minimalVertex);
+  lua_settop(L, 0);  // the chunks take indices 1 to 5
 
-  const double empty_ns = timeLoop(L, "local n = ... local f = empty for i = 1, n do f(1, 2) end");
-  const double vertex_ns = timeLoop(L,
-                                    "local n = ... local V = gl.Vertex gl.Begin('POINTS')"
-                                    "for i = 1, n do V(1, 2) end gl.End()");
-  const double enable_ns =
-      timeLoop(L, "local n = ... local E = gl.Enable for i = 1, n do E('BLEND') end");
+  const char* chunks[] = {
+      "local n = ... local f = empty for i = 1, n do f(1, 2) end",
+      "local n = ... local V = minimal_vertex gl.Begin('POINTS') for i = 1, n do V(1, 2) end "
+      "gl.End()",
+      "local n = ... local V = gl.Vertex gl.Begin('POINTS') for i = 1, n do V(1, 2) end gl.End()",
+      "local n = ... local V = gl.Vertex gl.Begin('POINTS') for i = 1, n do V(1, 2, 3) end "
+      "gl.End()",
+      "local n = ... local E = gl.Enable for i = 1, n do E('BLEND') end",
+  };
+  for (const char* chunk : chunks) loadLoop(L, chunk);
+  auto run = [L](int chunk) {
+    return [L, chunk] {
+      lua_pushvalue(L, chunk);
+      lua_pushinteger(L, kCalls);
+      if (lua_pcall(L, 1, 0, 0) != 0) fprintf(stderr, "%s\n", lua_tostring(L, -1));
+    };
+  };
+  // What GL itself takes for a vertex, for reading the ratios.
+  auto from_c = [] {
+    glBegin(GL_POINTS);
+    for (int i = 0; i < kCalls; ++i) glVertex2d(1, 2);
+    glEnd();
+  };
+  const auto seconds = bench::BestSecondsPerCallInterleaved(kRounds, 1, from_c, run(1), run(2),
+                                                            run(3), run(4), run(5));
+  auto ns = [&](size_t i) { return seconds[i] * 1e9 / kCalls; };
+  const double gl_ns = ns(0), empty_ns = ns(1), minimal_ns = ns(2), vertex_ns = ns(3),
+               vertex3_ns = ns(4), enable_ns = ns(5);
 
-  // What GL itself takes for a vertex, for reading the ratio.
-  const double gl_ns = bench::BestSecondsPerCall(kRounds, 1,
-                                                 [] {
-                                                   glBegin(GL_POINTS);
-                                                   for (int i = 0; i < kCalls; ++i)
-                                                     glVertex2d(1, 2);
-                                                   glEnd();
-                                                 }) *
-                       1e9 / kCalls;
-
-  printf("glVertex2d from C:  %6.1f ns/call (inside the figures below)\n", gl_ns);
-  printf("empty C function:   %6.1f ns/call\n", empty_ns);
-  printf("gl.Vertex(x, y):    %6.1f ns/call\n", vertex_ns);
-  printf("gl.Enable('BLEND'): %6.1f ns/call\n", enable_ns);
-  printf("ratio gl.Vertex / empty C function: %.2f (target at most 1.5)\n", vertex_ns / empty_ns);
+  printf("glVertex2d from C:      %6.1f ns/call (inside the figures below)\n", gl_ns);
+  printf("empty C function:       %6.1f ns/call\n", empty_ns);
+  printf("minimal Vertex binding: %6.1f ns/call\n", minimal_ns);
+  printf("gl.Vertex(x, y):        %6.1f ns/call\n", vertex_ns);
+  printf("gl.Vertex(x, y, z):     %6.1f ns/call\n", vertex3_ns);
+  printf("gl.Enable('BLEND'):     %6.1f ns/call\n", enable_ns);
+  printf("ratio gl.Vertex / minimal binding: %.2f (target at most 1.2)\n", vertex_ns / minimal_ns);
+  printf("ratio gl.Vertex / empty C function: %.2f\n", vertex_ns / empty_ns);
   printf("ratio gl.Enable / gl.Vertex:        %.2f (target at most 2)\n", enable_ns / vertex_ns);
   lua_close(L);
   System::ShutDown();

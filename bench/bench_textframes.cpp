@@ -22,6 +22,7 @@
 #include "Tarn/TableauFrame.h"
 #include "Tarn/TarnWindow.h"
 #include "Timing.h"
+#include "fendle/bind/Bindings.h"
 #include "fendle/core.h"
 #include "fendle/core_glutil.h"
 #include "fendle/core_script.h"

@@ -99,20 +99,8 @@ void pushTable(lua_State* L, const double* values, size_t count);
 // Whether a width x height image (negative sizes count as empty) is small enough.
 bool imageFits(int64_t width, int64_t height);
 
-// Resets packing and unpacking to GL's defaults for its lifetime, so that a
-// buffer sized for tightly packed rows with 4-byte alignment is what GL uses.
-class DefaultPixelStore {
- public:
-  DefaultPixelStore();
-  ~DefaultPixelStore();
-  DefaultPixelStore(const DefaultPixelStore&) = delete;
-  DefaultPixelStore& operator=(const DefaultPixelStore&) = delete;
-};
-
-}  // namespace luagl
-
-namespace luagl {
 // Registers members into the global table gl (made when missing) with the
 // constant cache as their upvalue, and leaves gl on the stack.
 void openMembers(lua_State* L, const luaL_Reg* members);
+
 }  // namespace luagl

@@ -10,6 +10,7 @@
 
 #include "Tarn/Base.h"
 #include "fendle/LuaGL_common.h"
+#include "fendle/gl/DefaultPixelStore.h"
 
 using namespace luagl;
 

@@ -17,6 +17,7 @@
 #include "Tarn/TarnWindow.h"
 #include "fendle/args.h"
 #include "fendle/bind/ScriptDialog.h"
+#include "fendle/bind/ScriptHolder.h"
 #include "fendle/core_glutil.h"
 #include "fendle/core_lualib.h"
 #include "fendle/core_script.h"

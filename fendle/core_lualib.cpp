@@ -1,3 +1,4 @@
+// What the host adds to Lua's standard library, and the annotated tracebacks.
 #include "fendle/core_lualib.h"
 
 #include <lua.hpp>
@@ -68,6 +69,8 @@ std::string luaErrorText(lua_State* L, int index) {
   return Format("(error object is a %s value)", luaL_typename(L, index));
 }
 
+namespace {
+
 int w_print(lua_State* L) {
   int n = lua_gettop(L);
   lua_getglobal(L, "tostring");
@@ -126,6 +129,8 @@ int w_math_randomseed(lua_State* L) {
   return 0;
 }
 
+}  // namespace
+
 int w_debugstack_annotated(lua_State* L) {
   // Laid out as Lua's own traceback: the first 11 levels, "...", the last 10.
   const int kFirst = 12, kLast = 10;
@@ -168,8 +173,6 @@ int w_get_stack_entry(lua_State* L) {
 void fendle_open_lualib(lua_State* L) {
   lua_register(L, "print", w_print);
   lua_register(L, "toaddress", w_toaddress);
-  lua_register(L, "debugstack_annotated", w_debugstack_annotated);
-  lua_register(L, "get_stack_entry", w_get_stack_entry);
   lua_getglobal(L, "math");
   lua_pushcfunction(L, w_math_random);
   lua_setfield(L, -2, "random");

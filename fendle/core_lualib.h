@@ -6,16 +6,16 @@
 
 struct lua_State;
 
-// Installs print, toaddress, math.random, math.randomseed,
-// debugstack_annotated and get_stack_entry into the state's globals.
+// Installs print, toaddress, math.random and math.randomseed into the state's
+// globals.
 void fendle_open_lualib(lua_State* L);
 
 // The error value at `index` as text, also when it is not a string.
 std::string luaErrorText(lua_State* L, int index);
 
-int w_print(lua_State* L);
-int w_toaddress(lua_State* L);
-int w_math_random(lua_State* L);
-int w_math_randomseed(lua_State* L);
+// The annotated tracebacks, which the script interface registers with their
+// signatures: the stack as Lua's traceback lays it out, each frame whose first
+// local is a table with a string __name marked " in frame (name)"; and one
+// entry of the stack.
 int w_debugstack_annotated(lua_State* L);
 int w_get_stack_entry(lua_State* L);

@@ -10,6 +10,7 @@
 #include "Tarn/TarnWindow.h"
 #include "fendle/LuaGL_common.h"
 #include "fendle/LuaGL_ext.h"
+#include "fendle/bind/Bindings.h"
 #include "fendle/bind/ScriptWidget.h"
 #include "fendle/core_glutil.h"
 #include "fendle/core_lualib.h"

@@ -1,9 +1,8 @@
 // The host objects that talk to the scripts from the engine side: the script
-// drawing layer, the key listener, the performance-bar frame, and the holders
-// that defer the deletion of script-owned engine objects to the frame's end.
+// drawing layer, the key listener, the performance-bar frame and scopes, and
+// the opening of everything the scripts reach.
 #pragma once
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,33 +13,6 @@
 #include "fendle/perfbar.h"
 
 struct lua_State;
-
-// An entry of the deferred-kill list; deleting it deletes its object.
-struct DontKillMeBro_KillerBase {
-  virtual ~DontKillMeBro_KillerBase() = default;
-};
-
-template <class T>
-struct DontKillMeBro_Killer : DontKillMeBro_KillerBase {
-  explicit DontKillMeBro_Killer(T* object) : object_(object) {}
-  ~DontKillMeBro_Killer() override { delete object_; }
-  T* object_;
-};
-
-// Shared-count holder of a script-owned object. When the last copy goes, the
-// object is queued on to_be_killed rather than deleted: it may be in use by
-// the drawing or the script call that collected it.
-template <class T>
-class DontKillMeBro {
- public:
-  explicit DontKillMeBro(T* object)
-      : object_(object,
-                [](T* dying) { to_be_killed.push_back(new DontKillMeBro_Killer<T>(dying)); }) {}
-  friend T* get_pointer(const DontKillMeBro& holder) { return holder.object_.get(); }
-
- private:
-  std::shared_ptr<T> object_;
-};
 
 // A frame that takes itself out of `world` when it is deleted.
 template <class Base>
@@ -103,12 +75,3 @@ TarnKey uiKeyByName(const std::string& name);
 // Opens everything the host offers scripts in a new state: the gl table, the
 // replaced standard functions, the script interface and the GL handle classes.
 void fendle_open_script_api(lua_State* L);
-
-// Binds the script interface into the state's globals.
-void fendle_bind_script_interface(lua_State* L);
-// Its families, each in a binding file of its own.
-void fendle_bind_text_frames(lua_State* L);
-void fendle_bind_textures(lua_State* L);
-void fendle_bind_sounds(lua_State* L);
-void fendle_bind_key_value_files(lua_State* L);
-void fendle_bind_widgets(lua_State* L);

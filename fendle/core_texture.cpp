@@ -15,25 +15,13 @@
 #include "Tarn/TarnWindow.h"
 #include "Tarn/Texture.h"
 #include "fendle/debug.h"
+#include "fendle/gl/DefaultPixelStore.h"
 
 namespace {
 
 // Some drivers leave the front buffer unreadable after a swap while the back
 // buffer still holds the presented frame; others the reverse.
 GLenum gScreenshotBuffer = GL_FRONT;
-
-// Runs `body` with the default pixel-store state, so that reads and writes
-// fill exactly the buffers we size for them.
-template <class Body>
-void withDefaultPixelStore(Body body) {
-  glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
-  for (GLenum name : {GL_PACK_ROW_LENGTH, GL_PACK_SKIP_ROWS, GL_PACK_SKIP_PIXELS,
-                      GL_PACK_SWAP_BYTES, GL_PACK_LSB_FIRST})
-    glPixelStorei(name, 0);
-  glPixelStorei(GL_PACK_ALIGNMENT, 4);
-  body();
-  glPopClientAttrib();
-}
 
 void writeChecked(png_structp png, png_bytep data, png_size_t length) {
   if (fwrite(data, 1, length, static_cast<FILE*>(png_get_io_ptr(png))) != length)
@@ -117,10 +105,11 @@ void probeScreenshotBuffer() {
   glClear(GL_COLOR_BUFFER_BIT);
   Os::SwapBuffers(window()->GetOsData());
   GLubyte front[4] = {0, 0, 0, 0};
-  withDefaultPixelStore([&] {
+  {
+    DefaultPixelStore store;
     glReadBuffer(GL_FRONT);
     glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, front);
-  });
+  }
   bool front_holds_frame = front[0] == probe[0] && front[1] == probe[1] && front[2] == probe[2];
   gScreenshotBuffer = front_holds_frame ? GL_FRONT : GL_BACK;
   glClearColor(0, 0, 0, 1);
@@ -147,9 +136,10 @@ bool writeScreenshot(const std::string& path, FILE* file) {
   std::vector<unsigned char> pixels(size_t(width) * height * 4);
   std::vector<png_bytep> rows(height);
   for (int i = 0; i < height; ++i) rows[i] = &pixels[size_t(height - 1 - i) * width * 4];
-  withDefaultPixelStore([&] {
+  {
+    DefaultPixelStore store;
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels.data());
-  });
+  }
   // Blending leaves the framebuffer's alpha below 1, yet the window shows
   // every pixel opaque: so does the file.
   for (size_t alpha = 3; alpha < pixels.size(); alpha += 4) pixels[alpha] = 255;

@@ -3,6 +3,7 @@
 #include "Tarn/ButtonFrame.h"
 #include "Tarn/GuiTextStyle.h"
 #include "Tarn/TextFrame.h"
+#include "fendle/bind/Bindings.h"
 #include "fendle/bind/w_widget.h"
 #include "fendle/core_script.h"
 

@@ -4,9 +4,9 @@
 // not keep handles alive.
 #include <cstring>
 
+#include "fendle/bind/Bindings.h"
 #include "fendle/bind/ScriptDialog.h"
 #include "fendle/bind/w_widget.h"
-#include "fendle/core_script.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "fendle/bind/Bind.h"
-#include "fendle/core_script.h"
+#include "fendle/bind/Bindings.h"
 #include "fendle/parse.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include "Tarn/ScrollingFrame.h"
 #include "Tarn/SizeFrames.h"
 #include "Tarn/WindowFrame.h"
+#include "fendle/bind/Bindings.h"
 #include "fendle/bind/w_widget.h"
 
 namespace {

@@ -7,6 +7,7 @@
 
 #include "Tarn/MenuFrame.h"
 #include "Tarn/MenuItems.h"
+#include "fendle/bind/Bindings.h"
 #include "fendle/bind/w_widget.h"
 #include "fendle/core_script.h"
 

@@ -3,6 +3,7 @@
 
 #include "Tarn/SizeFrames.h"
 #include "Tarn/TextPromptFrame.h"
+#include "fendle/bind/Bindings.h"
 #include "fendle/bind/w_widget.h"
 
 namespace {

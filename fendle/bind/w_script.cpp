@@ -6,6 +6,8 @@
 #include "Tarn/System.h"
 #include "Tarn/TarnWindow.h"
 #include "fendle/bind/Bind.h"
+#include "fendle/bind/Bindings.h"
+#include "fendle/bind/ScriptHolder.h"
 #include "fendle/core_lualib.h"
 #include "fendle/core_script.h"
 #include "fendle/os.h"

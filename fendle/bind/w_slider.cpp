@@ -3,6 +3,7 @@
 // on its track and by dragging its tab.
 #include "Tarn/SizeFrames.h"
 #include "Tarn/SliderFrame.h"
+#include "fendle/bind/Bindings.h"
 #include "fendle/bind/w_widget.h"
 
 namespace {

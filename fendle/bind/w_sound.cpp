@@ -4,7 +4,7 @@
 
 #include "Tarn/System.h"
 #include "fendle/bind/Bind.h"
-#include "fendle/core_script.h"
+#include "fendle/bind/Bindings.h"
 #include "fendle/sound.h"
 
 namespace {

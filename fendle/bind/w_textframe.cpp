@@ -5,7 +5,8 @@
 #include "Tarn/FancyTextFrame.h"
 #include "Tarn/TextFrame.h"
 #include "fendle/bind/Bind.h"
-#include "fendle/core_script.h"
+#include "fendle/bind/Bindings.h"
+#include "fendle/bind/ScriptHolder.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Script bindings of textures and screenshots.
 #include "fendle/bind/Bind.h"
-#include "fendle/core_script.h"
+#include "fendle/bind/Bindings.h"
 #include "fendle/core_texture.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "fendle/core_script.h"
+#include "fendle/bind/Bindings.h"
 
 namespace widget_binding {
 namespace {

@@ -5,8 +5,8 @@
 #include <lua.hpp>
 
 #include "fendle/bind/Bind.h"
+#include "fendle/bind/ScriptHolder.h"
 #include "fendle/bind/ScriptWidget.h"
-#include "fendle/core_script.h"
 
 namespace widget_binding {
 
@@ -54,14 +54,6 @@ int w_GetWidth(lua_State* L);
 int w_GetHeight(lua_State* L);
 
 }  // namespace widget_binding
-
-// Each widget family registers its classes.
-void fendle_bind_buttons(lua_State* L);
-void fendle_bind_sliders(lua_State* L);
-void fendle_bind_prompts(lua_State* L);
-void fendle_bind_menus(lua_State* L);
-void fendle_bind_layout(lua_State* L);
-void fendle_bind_dialogs(lua_State* L);
 
 // clang-format off
 #define WIDGET_METHODS                                                          \

@@ -123,7 +123,10 @@ TEST_F(GlMembers, ArgumentFormsResultsAndErrors) {
       {"gl.Vertex(1)", ARG("Vertex")},
       {"gl.Vertex()", ARG("Vertex")},
       {"gl.Vertex(1, 'x')", ARG("Vertex")},
-      {"gl.Vertex({1}) return gl.GetError()", "NO_ERROR"},
+      {"gl.Vertex({1})", ARG("Vertex")},  // fewer than two numbers name no vertex
+      {"gl.Vertex({})", ARG("Vertex")},
+      {"gl.Vertex(0, 'x', 0)", ARG("Vertex")},
+      {"gl.Color(0, {}, 0)", ARG("Color")},
       {"gl.Color(0.5, 0.25, 0.125) return gl.Get('CURRENT_COLOR')", "0.5 0.25 0.125 1"},
       {"gl.Color(1, 1)", ARG("Color")},
       {"gl.Color({1, 1})", ARG("Color")},
@@ -309,6 +312,30 @@ TEST_F(GlMembers, CompiledListsCallNoListBetweenBeginAndEnd) {
       {"gl.Begin('POINTS') gl.CallList(7) gl.End() return gl.GetError()", "NO_ERROR"},
   };
   Check(cases);
+}
+
+// Every form of Vertex and Color lands where its numbers say: numeric strings
+// and zeros count as numbers.
+TEST_F(GlMembers, VertexFormsDrawTheirPoints) {
+  PixelProjection();
+  ASSERT_EQ(Run("gl.Clear('COLOR_BUFFER_BIT') gl.Begin('POINTS')"
+                "gl.Color(1, 1, 1) gl.Vertex(10.5, 20.5)"
+                "gl.Color(0, 1, 0, 1) gl.Vertex(0.5, 30.5, 0)"
+                "gl.Color('1', '0', '0') gl.Vertex('40.5', '0.5')"
+                "gl.Color({0, 0, 1}) gl.Vertex({50.5, 60.5})"
+                "gl.Color(1, 1, 0) gl.Vertex(20.5, 5.5, 0, 1) gl.Vertex({30.5, 5.5, 0})"
+                "gl.End() return gl.GetError()"),
+            "NO_ERROR");
+  const struct {
+    int x, y;
+    uint32_t rgba;
+  } kPoints[] = {{10, 20, 0xFFFFFFFFu}, {0, 30, 0xFF00FF00u}, {40, 0, 0xFF0000FFu},
+                 {50, 60, 0xFFFF0000u}, {20, 5, 0xFF00FFFFu}, {30, 5, 0xFF00FFFFu}};
+  for (const auto& p : kPoints) EXPECT_EQ(Pixel(p.x, p.y), p.rgba) << p.x << ", " << p.y;
+  int lit = 0;
+  for (int y = 0; y < kSize; ++y)
+    for (int x = 0; x < kSize; ++x) lit += Pixel(x, y) != 0;
+  EXPECT_EQ(lit, 6);
 }
 
 TEST_F(GlMembers, PixelTransfersUseTheDefaultPixelStore) {

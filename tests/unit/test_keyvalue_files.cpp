@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "fendle/core_script.h"
+#include "fendle/bind/Bindings.h"
 #include "fendle/parse.h"
 #include "support/Process.h"
 

@@ -16,6 +16,7 @@
 #include "Tarn/TarnWindow.h"
 #include "Tarn/TextFrame.h"
 #include "fendle/bind/Bind.h"
+#include "fendle/bind/ScriptHolder.h"
 #include "fendle/core.h"
 #include "fendle/core_script.h"
 #include "support/Process.h"

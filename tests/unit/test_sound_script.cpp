@@ -5,7 +5,7 @@
 
 #include <lua.hpp>
 
-#include "fendle/core_script.h"
+#include "fendle/bind/Bindings.h"
 #include "fendle/debug.h"
 #include "fendle/debug_911_on.h"
 #include "fendle/sound.h"
