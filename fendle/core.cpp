@@ -5,6 +5,7 @@
 #include <lua.hpp>
 
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <iterator>
 
@@ -23,8 +24,10 @@
 #include "fendle/core_script.h"
 #include "fendle/core_texture.h"
 #include "fendle/debug.h"
+#include "fendle/error_screen.h"
 #include "fendle/os.h"
 #include "fendle/perfbar.h"
+#include "fendle/script_watch.h"
 #include "fendle/sound.h"
 #include "fendle/stop_signals.h"
 
@@ -38,6 +41,9 @@ std::vector<DontKillMeBro_KillerBase*> to_be_killed;
 std::string last_preserved_token;
 
 DEFINE_FLAG_BOOL(help, false, "Get help");
+DEFINE_FLAG_BOOL(watch, false,
+                 "Reload the scripts when a file under data/ or fendle/ is saved; show script "
+                 "errors on screen until then instead of ending");
 
 namespace {
 
@@ -47,6 +53,12 @@ const char* const kScriptGlobalNames[] = {"generic_wrap", "wrap_init", "de_fucks
                                           "UI_Loop",      "gcstep",    "render",
                                           "UI_Key",       "fuckshit",  "UI_Dialog"};
 int gScriptGlobalRefs[std::size(kScriptGlobalNames)];
+
+// With --watch: the screen that shows a script error, and the error that
+// stopped the scripts, until they start again.
+ErrorScreen* gErrorScreen = nullptr;
+bool gScriptsFailed = false;
+std::string gScriptError;
 
 void pushGlobal(ScriptGlobal global) {
   lua_rawgeti(L, LUA_REGISTRYINDEX, gScriptGlobalRefs[global]);
@@ -62,13 +74,33 @@ void pushGlobal(ScriptGlobal global) {
 
 #define CHECK_LUA(condition) ((condition) ? (void)0 : failWithLuaError(__LINE__, #condition))
 
-// A script call made during start-up or shut-down: any error is fatal.
-void callOrDie(int args, int results) {
-  if (lua_pcall(L, args + 1, results, 0) != 0) failWithLuaError(__LINE__);
+// A script call made during start-up or shut-down: an error is fatal, or with
+// --watch stops the scripts.
+[[nodiscard]] bool callOrDie(int args, int results) {
+  if (callScript(args + 1, results) == 0) return true;
+  if (!FLAGS_watch) failWithLuaError(__LINE__);
+  stopScriptsOnError(false);
+  return false;
+}
+
+// The message handler of script calls under --watch: the error with the Lua
+// traceback of where it was raised, unless the scripts' own handler gave one.
+int w_addTraceback(lua_State* L) {
+  if (!lua_isstring(L, 1)) {
+    lua_pushfstring(L, "(error object is a %s value)", luaL_typename(L, 1));
+    lua_replace(L, 1);
+  }
+  if (std::strstr(lua_tostring(L, 1), "stack traceback:")) return 1;
+  lua_settop(L, 1);
+  lua_pushliteral(L, "\n");
+  w_debugstack_annotated(L);
+  lua_concat(L, 3);
+  return 1;
 }
 
 // A failed frame call: the scripts get to save what they can, then we end.
 void crash() {
+  if (FLAGS_watch) return stopScriptsOnError(true);
   LOG("Crash\n");
   LOG("%s", luaErrorText(L, -1).c_str());
   meltdown();
@@ -111,6 +143,19 @@ void buildFrameTree() {
   world->MoveChild(world->AddChild(perfbar, 0.5, 0.5, 0.5, 0.5, 0), 100000);
   window()->AddFrame(new FocusFrame(world), 0.5, 0.5, 0.5, 0.5, 0);
   addScreenshotLayer();
+  if (!FLAGS_watch) return;
+  gErrorScreen = new ErrorScreen();
+  world->MoveChild(world->AddChild(gErrorScreen, 0.5, 0.5, 0.5, 0.5, 0), 50000);
+}
+
+// F12 and a save start the scripts again; running ones hand over their token.
+void reloadScripts(int argc, char** argv) {
+  if (scriptsAreRunning()) meltdown();
+  if (L) luashutdown();
+  gScriptsFailed = false;
+  gScriptError.clear();
+  if (gErrorScreen) gErrorScreen->Clear();
+  luainit(argc, argv);
 }
 
 // F12 reloads the scripts once per press: it must be up for a whole frame
@@ -122,10 +167,23 @@ void reloadOnKey(int argc, char** argv, bool* latched) {
     return;
   }
   if (*latched) return;
-  meltdown();
-  luashutdown();
-  luainit(argc, argv);
+  reloadScripts(argc, argv);
   *latched = true;
+}
+
+// With --watch, a burst of saves under data/ or fendle/ reloads like F12.
+void reloadOnSave(int argc, char** argv, ScriptWatch* watch, int now) {
+  if (!FLAGS_watch || !watch->TakeSettledChange(now)) return;
+  LOG("Scripts saved, reloading\n");
+  reloadScripts(argc, argv);
+}
+
+// Scripts stopped by an error close here, between frames, and the error
+// screen takes their place.
+void closeFailedScripts() {
+  if (!gScriptsFailed || !L) return;
+  luashutdown();
+  gErrorScreen->ShowError(gScriptError);
 }
 
 // SIGTERM and SIGINT close the window like the user does.
@@ -137,7 +195,7 @@ bool isExitAsked() {
   return exiting;
 }
 
-void runFrames(int argc, char** argv) {
+void runFrames(int argc, char** argv, ScriptWatch* watch) {
   int last = system()->GetTime();
   bool reload_latched = false;
   while (window()->IsCreated()) {
@@ -146,6 +204,8 @@ void runFrames(int argc, char** argv) {
     answerScriptDialogs();
     callScriptFrame(now - last);
     reloadOnKey(argc, argv, &reload_latched);
+    reloadOnSave(argc, argv, watch, now);
+    closeFailedScripts();
     finishScriptFrame();
     if (isExitAsked()) window()->Destroy();
     last = now;
@@ -180,11 +240,36 @@ void pushWrapped(ScriptGlobal function) {
   pushGlobal(function);
 }
 
+bool scriptsAreRunning() {
+  return L && !gScriptsFailed;
+}
+
+int callScript(int args, int results) {
+  if (!FLAGS_watch) return lua_pcall(L, args, results, 0);
+  const int handler = lua_gettop(L) - args;
+  lua_pushcfunction(L, w_addTraceback);
+  lua_insert(L, handler);
+  const int status = lua_pcall(L, args, results, handler);
+  lua_remove(L, handler);
+  return status;
+}
+
+void stopScriptsOnError(bool save_token) {
+  std::string error = luaErrorText(L, -1);
+  lua_pop(L, 1);
+  LOG("Script error, the scripts wait for a save to start again:\n%s\n", error.c_str());
+  if (gScriptsFailed) return;
+  gScriptsFailed = true;
+  gScriptError = std::move(error);
+  if (save_token) meltdown();
+}
+
 void callScriptFrame(int elapsed_ms) {
+  if (!scriptsAreRunning()) return;
   PerfStack scope(0, 0, 0.5);
   pushWrapped(kUiLoop);
   lua_pushnumber(L, elapsed_ms);
-  if (lua_pcall(L, 2, 0, 0)) crash();
+  if (callScript(2, 0)) crash();
 }
 
 // Deleting an object may let go of others (a widget holds its container):
@@ -198,10 +283,10 @@ void killDeferred() {
 }
 
 void finishScriptFrame() {
-  {
+  if (scriptsAreRunning()) {
     PerfStack scope(0, 0.5, 0);
     pushWrapped(kGcStep);
-    if (lua_pcall(L, 1, 0, 0)) crash();
+    if (callScript(1, 0)) crash();
   }
   killDeferred();
   ScriptDialog::RemoveClosed();
@@ -210,6 +295,7 @@ void finishScriptFrame() {
 
 void answerScriptDialogs() {
   for (ScriptDialog* dialog : ScriptDialog::TakeAnswered()) {
+    if (!scriptsAreRunning()) continue;
     pushGlobal(kUiDialog);
     bool is_defined = lua_isfunction(L, -1);
     lua_pop(L, 1);
@@ -224,7 +310,7 @@ void answerScriptDialogs() {
       lua_pushlstring(L, dialog->GetText().data(), dialog->GetText().size());
     else
       lua_pushnil(L);
-    if (lua_pcall(L, 4, 0, 0)) crash();
+    if (callScript(4, 0)) crash();
   }
 }
 
@@ -248,34 +334,43 @@ void fendle_init(const std::string& title, const std::string& font_file, int wid
   probeScreenshotBuffer();
   InitDefaultFrameStyle(loadDefaultFont(font_file));
   buildFrameTree();
+  ScriptWatch watch;
+  if (FLAGS_watch && !watch.Watch({"data", "fendle"})) LOG("No script folder to watch\n");
   luainit(argc, argv);
   KeyList keys;
   keys.BeginKeyListening();
-  runFrames(argc, argv);
+  runFrames(argc, argv, &watch);
   keys.StopKeyListening();
-  meltdown();
-  luashutdown();
+  if (scriptsAreRunning()) meltdown();
+  if (L) luashutdown();
   clean_up_sounds();
   System::ShutDown();
   LOG("exiting");
 }
+
+namespace {
+
+// The start script, wrap_init and the token: false when an error stopped them.
+bool startScripts(int argc, char** argv) {
+  if (!adaptaload("wrap.lua")) return false;
+  pushWrapped(kWrapInit);
+  lua_pushstring(L, game_platform);
+  for (int i = 0; i < argc; ++i) lua_pushstring(L, argv[i]);
+  if (!callOrDie(argc + 1, 0)) return false;
+  if (last_preserved_token.empty()) return true;
+  pushWrapped(kDeFuckshit);
+  lua_pushlstring(L, last_preserved_token.data(), last_preserved_token.size());
+  return callOrDie(1, 0);
+}
+
+}  // namespace
 
 void luainit(int argc, char** argv) {
   L = luaL_newstate();
   luaL_openlibs(L);
   internScriptGlobalNames();
   fendle_open_script_api(L);
-  adaptaload("wrap.lua");
-  pushWrapped(kWrapInit);
-  lua_pushstring(L, game_platform);
-  for (int i = 0; i < argc; ++i) lua_pushstring(L, argv[i]);
-  callOrDie(argc + 1, 0);
-  if (!last_preserved_token.empty()) {
-    pushWrapped(kDeFuckshit);
-    lua_pushlstring(L, last_preserved_token.data(), last_preserved_token.size());
-    callOrDie(1, 0);
-  }
-  uilayer = new Layer();
+  if (startScripts(argc, argv)) uilayer = new Layer();
 }
 
 void luashutdown() {
@@ -283,7 +378,11 @@ void luashutdown() {
       "if pepperfish_profiler then pepperfish_profiler:stop()  local outfile = "
       "io.open(\"profile_%d.txt\", \"w\") pepperfish_profiler:report(outfile) outfile:close() end",
       int(time(nullptr)));
-  CHECK_LUA(luaL_loadstring(L, hook.c_str()) == 0 && lua_pcall(L, 0, LUA_MULTRET, 0) == 0);
+  const bool hook_ran = luaL_loadstring(L, hook.c_str()) == 0 && callScript(0, LUA_MULTRET) == 0;
+  if (!hook_ran && FLAGS_watch)
+    stopScriptsOnError(false);
+  else
+    CHECK_LUA(hook_ran);
   LOG("lua closing");
   lua_close(L);
   LOG("lua closed");
@@ -294,7 +393,7 @@ void luashutdown() {
 
 void meltdown() {
   pushWrapped(kFuckshit);
-  callOrDie(0, 1);
+  if (!callOrDie(0, 1)) return;
   if (lua_isstring(L, -1)) {
     size_t length = 0;
     const char* token = lua_tolstring(L, -1, &length);
@@ -303,11 +402,27 @@ void meltdown() {
   lua_pop(L, 1);
 }
 
-void adaptaload(const std::string& name) {
+bool adaptaload(const std::string& name) {
+  int file_status = 0;
   auto load = [&](const std::string& path) {
-    return luaL_loadfile(L, path.c_str()) == 0 && lua_pcall(L, 0, LUA_MULTRET, 0) == 0;
+    file_status = luaL_loadfile(L, path.c_str());
+    return file_status == 0 && callScript(0, LUA_MULTRET) == 0;
   };
-  if (load("data/" + name)) return;
-  lua_pop(L, 1);
-  if (!load("fendle/" + name)) failWithLuaError(__LINE__);
+  if (load("data/" + name)) return true;
+  const bool data_file_exists = file_status != LUA_ERRFILE;
+  const int data_error = lua_gettop(L);
+  if (load("fendle/" + name)) {
+    lua_remove(L, data_error);
+    return true;
+  }
+  if (!FLAGS_watch) failWithLuaError(__LINE__);
+  // The errors of the files that are there, the game's own first: that is
+  // the one its author is after.
+  std::string error = luaErrorText(L, -1);
+  if (data_file_exists)
+    error = luaErrorText(L, data_error) + (file_status == LUA_ERRFILE ? "" : "\n" + error);
+  lua_settop(L, data_error - 1);
+  lua_pushlstring(L, error.data(), error.size());
+  stopScriptsOnError(false);
+  return false;
 }

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "fendle/args.h"
+
 struct lua_State;
 class TableauFrame;
 class Layer;
@@ -17,6 +19,7 @@ extern bool exiting;
 extern bool perfbar_enabled;
 extern std::vector<DontKillMeBro_KillerBase*> to_be_killed;
 extern std::string last_preserved_token;
+DECLARE_FLAG_BOOL(watch);
 
 // The host's log function: the line on standard output and in the record
 // that the debug dump is made from.
@@ -47,6 +50,17 @@ void internScriptGlobalNames();
 // the call's arguments.
 void pushWrapped(ScriptGlobal function);
 
+// Whether a Lua state runs scripts that no error has stopped.
+bool scriptsAreRunning();
+// Calls the function below its `args` arguments in protected mode, like
+// lua_pcall; with --watch an error comes back with its Lua traceback.
+int callScript(int args, int results);
+// With --watch, a script error (on top of the stack) stops the scripts rather
+// than the program: it is logged, and the error screen shows it until a save
+// or F12 starts them again. `save_token` lets scripts that had started hand
+// over their token first.
+void stopScriptsOnError(bool save_token);
+
 // One frame's script work around the reload check: UI_Loop with the elapsed
 // milliseconds; then gcstep, the deferred kills and the GL deletions.
 void callScriptFrame(int elapsed_ms);
@@ -60,4 +74,6 @@ void answerScriptDialogs();
 void luainit(int argc, char** argv);
 void luashutdown();
 void meltdown();
-void adaptaload(const std::string& name);
+// Loads and runs data/<name>, or fendle/<name> when that fails; false when
+// both failed under --watch (without it that ends the program).
+bool adaptaload(const std::string& name);

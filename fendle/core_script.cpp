@@ -66,6 +66,7 @@ const char* eventKind(KeyEvent::Type type) {
 
 // Script errors in drawing and key handling: no "Crash" line, but the same end.
 void failFromScript() {
+  if (FLAGS_watch) return stopScriptsOnError(true);
   LOG("%s", luaErrorText(L, -1).c_str());
   meltdown();
   CHECK(0);
@@ -132,12 +133,13 @@ TarnKey uiKeyByName(const std::string& name) {
 }
 
 void Layer::Render() const {
+  if (!scriptsAreRunning()) return;
   PerfStack scope(0.5, 0, 0);
   pushWrapped(kRender);
   setScriptsAreDrawing(true);
-  const int status = lua_pcall(L, 1, 1, 0);
+  const int status = callScript(1, 1);
   setScriptsAreDrawing(false);
-  if (status) failFromScript();
+  if (status) return failFromScript();
   if (lua_isboolean(L, -1) && lua_toboolean(L, -1)) drawTestPattern();
   lua_pop(L, 1);
 }
@@ -154,6 +156,7 @@ bool KeyList::IsTaken(const TarnKey& key, const KeyEvent& event) {
 }
 
 void KeyList::OnKeyEvent(const KeyEvent& event) {
+  if (!scriptsAreRunning()) return;
   TarnKey key = event.GetKeys().empty() ? kNoKey : event.GetKeys()[0];
   bool taken = IsTaken(key, event);
   std::string name = scriptNameOfKey(key);
@@ -170,7 +173,7 @@ void KeyList::OnKeyEvent(const KeyEvent& event) {
     lua_pushlstring(L, &character, 1);
   lua_pushstring(L, eventKind(event.GetType()));
   lua_pushboolean(L, taken);
-  if (lua_pcall(L, 5, 0, 0)) failFromScript();
+  if (callScript(5, 0)) failFromScript();
 }
 
 void Perfbar::Render() const {

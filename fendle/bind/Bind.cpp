@@ -214,8 +214,11 @@ int Dispatch(lua_State* L) {
   for (const Overload& o : set->overloads)
     if (Matches(L, o)) return Call(L, o);
   // lua_error unwinds without running destructors: build the text in Lua.
+  // Like luaL_error, it begins with the calling script's file and line.
   luaL_Buffer message;
   luaL_buffinit(L, &message);
+  luaL_where(L, 1);
+  luaL_addvalue(&message);
   luaL_addstring(&message, "No matching overload found, candidates:");
   for (const Overload& o : set->overloads) {
     luaL_addchar(&message, '\n');

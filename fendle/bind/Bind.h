@@ -6,7 +6,8 @@
 // against it, strictly (a "string" refuses numbers, a "bool" wants a real
 // boolean, "int" and "number" want numbers, a class name wants an object of that
 // class). Entries of one table that share a name form an overload set: the first
-// one whose signature matches is called, and when none does the call raises
+// one whose signature matches is called, and when none does the call raises,
+// behind the calling script's position ("data/main.lua:12: "),
 //
 //   No matching overload found, candidates:
 //   void SetText(TextFrame_Make&, string)

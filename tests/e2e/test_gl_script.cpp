@@ -45,7 +45,7 @@ TEST_F(GlScript, MembersAnswerInTheRealWindow) {
       {"return gl.Get('VIEWPORT')", "0 0 1024 768"},
       {"gl.Ortho(0, 1, 0, 1, 0, 'far')", "c:1: incorrect string argument to function 'gl.Ortho'"},
       {"return gl.ARB_framebuffer_object()", "true"},
-      {"GlShader(1)", "No matching overload found, candidates:\nGlShader(string)"},
+      {"GlShader(1)", "c:1: No matching overload found, candidates:\nGlShader(string)"},
   };
   std::string script = "cases = {\n";
   for (const auto& c : cases) script += "  [==[" + std::string(c.chunk) + "]==],\n";

@@ -30,7 +30,9 @@ TEST_F(Spine, HelpPrintsTheFlagsAndStopsBeforeTheWindow) {
   EXPECT_NE(r.out.find("note: CLI help does not really exist in any meaningful enduser fashion"),
             std::string::npos);
   for (const char* line : {"addrline: Call addr2line for stack traces\n", "help: Get help\n",
-                           "report: Attempt to report errors\n"})
+                           "report: Attempt to report errors\n",
+                           "watch: Reload the scripts when a file under data/ or fendle/ is "
+                           "saved; show script errors on screen until then instead of ending\n"})
     EXPECT_NE(r.out.find(line), std::string::npos) << line;
   EXPECT_EQ(r.out.find("lua closing"), std::string::npos);
 }

@@ -143,7 +143,7 @@ TEST_F(BindTest, ConstructorsMethodsAndOverloads) {
 
 TEST_F(BindTest, StrictTypesRaiseOneErrorListingCandidates) {
   const std::string add =
-      "error: No matching overload found, candidates:\n"
+      "No matching overload found, candidates:\n"
       "void Add(Counter&, int)\n"
       "void Add(Counter&, string)";
   struct {
@@ -154,14 +154,19 @@ TEST_F(BindTest, StrictTypesRaiseOneErrorListingCandidates) {
       {"Counter(1):Add()", add},
       {"Counter(1):Add(1, 2)", add},
       {"Counter(1).Add({}, 1)", add},  // called with '.' and a wrong receiver
-      {"Flag(1)", "error: No matching overload found, candidates:\nstring Flag(bool)"},
-      {"Flag(nil)", "error: No matching overload found, candidates:\nstring Flag(bool)"},
-      {"Sum('1')", "error: No matching overload found, candidates:\nnumber Sum(number, number?)"},
-      {"Value({})", "error: No matching overload found, candidates:\nint Value(Counter)"},
-      {"Counter()",
-       "error: No matching overload found, candidates:\nCounter(int)\nCounter(string)"},
+      {"Flag(1)", "No matching overload found, candidates:\nstring Flag(bool)"},
+      {"Flag(nil)", "No matching overload found, candidates:\nstring Flag(bool)"},
+      {"Sum('1')", "No matching overload found, candidates:\nnumber Sum(number, number?)"},
+      {"Value({})", "No matching overload found, candidates:\nint Value(Counter)"},
+      {"Counter()", "No matching overload found, candidates:\nCounter(int)\nCounter(string)"},
   };
-  for (const auto& c : cases) EXPECT_EQ(Run(c.chunk), c.error) << c.chunk;
+  // The message follows the calling chunk's position, as Lua's own errors do.
+  for (const auto& c : cases)
+    EXPECT_EQ(Run(c.chunk), "error: [string \"" + std::string(c.chunk) + "\"]:1: " + c.error)
+        << c.chunk;
+  // Called from a host function (pcall here) there is no script position.
+  EXPECT_EQ(Run("local ok, e = pcall(Flag, 1) return e"),
+            "No matching overload found, candidates:\nstring Flag(bool)");
   // A string parameter refuses numbers although Lua could convert them.
   EXPECT_EQ(Run("local c = Counter('x'); c:Add(1); return c:Label()"), "x");
 }
@@ -295,11 +300,13 @@ TEST_F(BindTest, FamiliesTakeAnyOfTheirClassesAndALastArgumentMayRepeat) {
   bind::RegisterFunctions(L, kTotal);
   EXPECT_EQ(Run("return Total(Counter(1))"), "1");
   EXPECT_EQ(Run("return Total(Counter(1), Gauge(5), Counter(10))"), "16");
-  const std::string error = "error: No matching overload found, candidates:\nint Total(meter...)";
-  EXPECT_EQ(Run("return Total()"), error);
-  EXPECT_EQ(Run("return Total(Counter(1), 2)"), error);
+  const std::string error = "No matching overload found, candidates:\nint Total(meter...)";
+  EXPECT_EQ(Run("return Total()"), "error: [string \"return Total()\"]:1: " + error);
+  EXPECT_EQ(Run("return Total(Counter(1), 2)"),
+            "error: [string \"return Total(Counter(1), 2)\"]:1: " + error);
   EXPECT_EQ(Run("return Value(Gauge(1))"),
-            "error: No matching overload found, candidates:\nint Value(Counter)");
+            "error: [string \"return Value(Gauge(1))\"]:1: No matching overload found, "
+            "candidates:\nint Value(Counter)");
   EXPECT_NE(Run("local g = Gauge(1) debug.getmetatable(g).__gc(g) return Total(Counter(1), g)")
                 .find("meter object has been released"),
             std::string::npos);

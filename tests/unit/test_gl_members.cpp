@@ -457,8 +457,9 @@ TEST_F(GlMembers, ShadersCompileReportAndRenderIntoAFramebufferOfHandles) {
       {"gl.VertexAttribF(1, 'x')", ARG("VertexAttribF")},
       {"gl.GetShader(1, 'NOPE')", STR("GetShader")},
       {"gl.ShaderSource('x', 'y')", ARG("ShaderSource")},
-      {"GlShader(5)", "No matching overload found, candidates:\nGlShader(string)"},
-      {"return GlTexture().get()", "No matching overload found, candidates:\nint get(GlTexture&)"},
+      {"GlShader(5)", "t:1: No matching overload found, candidates:\nGlShader(string)"},
+      {"return GlTexture().get()",
+       "t:1: No matching overload found, candidates:\nint get(GlTexture&)"},
   };
   Check(cases);
 }
