@@ -102,6 +102,11 @@ int w_WasKeyPressed_Frame(lua_State* L) {
   return pushKeyFlag(L, &Input::IsKeyPressedNoRepeatFrame);
 }
 
+int w_IsKeyName(lua_State* L) {
+  lua_pushboolean(L, uiKeyByName(bind::String(L, 1)) != kNoKey);
+  return 1;
+}
+
 // Pads: the pad number of a script is its joystick slot plus one.
 
 const char* const kPadAxisNames[kNumPadAxes] = {"left_x",  "left_y",       "right_x",
@@ -183,6 +188,7 @@ const bind::Entry kFunctions[] = {
     {"TriggerExit", w_TriggerExit},
     {"WasKeyPressed_Frame", w_WasKeyPressed_Frame, "string", "bool"},
     {"IsKeyDownFrame", w_IsKeyDownFrame, "string", "bool"},
+    {"IsKeyName", w_IsKeyName, "string", "bool"},
     {"GetPadCount", w_GetPadCount, "", "int"},
     {"IsPadConnected", w_IsPadConnected, "int", "bool"},
     {"GetPadName", w_GetPadName, "int", "string"},

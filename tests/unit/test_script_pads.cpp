@@ -13,6 +13,7 @@
 #include "fendle/core.h"
 #include "fendle/core_script.h"
 #include "support/InputReplay.h"
+#include "support/Process.h"
 
 namespace {
 
@@ -143,6 +144,38 @@ TEST_F(ScriptPads, PadButtonsAndSticksReachTheScriptsUntilThePadIsUnplugged) {
   EXPECT_EQ(eval("seen"), "false false false false 0.00 0.00");
   EXPECT_EQ(eval("GetPadCount()"), "0");
   EXPECT_EQ(eval("IsPadConnected(1)"), "false");
+}
+
+// The framework's input module and the game's options, with a pad.
+TEST_F(ScriptPads, TheFrameworkBindsPadKeysAndReadsTheStick) {
+  const std::string source = testing_support::sourceDir();
+  run("input = dofile('" + source + "/fendle/framework/input.lua')" + R"(
+    input.bind('start', {'enter', 'pad_a'})
+    input.bind('left', {'arrow_left', 'pad_dpad_left'})
+    function UI_Key(name, char, kind, handled) input.event(name, char, kind, handled) end
+    seen = {}
+    function loop()
+      local x, y = input.stick()
+      seen[#seen + 1] = (input.pressed('start') and 'S' or '') .. (input.down('left') and 'L' or '') ..
+                        string.format('%.1f,%.1f', x, y)
+      input.endFrame()
+    end
+    function log() local s = table.concat(seen, ' ') seen = {} return s end
+  )");
+  SDL_Joystick* pad = plugPad();
+  ASSERT_NE(pad, nullptr);
+  SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 1);
+  pump();
+  SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_DPAD_LEFT, 1);
+  SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTY, 32767);
+  pump();
+  EXPECT_EQ(eval("log()"), "0.0,0.0 S0.0,0.0 L0.0,1.0");
+
+  run("Options = dofile('" + source + "/data/options.lua')");
+  for (const char* key : {"''", "'a'", "'space'", "'pad_a'", "'pad_dpad_left'", "'kp_5'", "'f2'"})
+    EXPECT_EQ(eval(std::string("Options.isKey(") + key + ")"), "true") << key;
+  for (const char* key : {"'escape'", "'delete'", "'='", "'shift'", "'spacebar'", "'pad17_a'", "3"})
+    EXPECT_EQ(eval(std::string("Options.isKey(") + key + ")"), "false") << key;
 }
 
 TEST_F(ScriptPads, PadFunctionsCheckTheirArguments) {
