@@ -112,7 +112,8 @@ bool isCharacterKey(const TarnKey& key) {
   return c > 0 && c < 128 && std::strchr("`',-./;=[\\]", c) != nullptr;
 }
 
-// What follows "pad_" in the name of each joystick key (pad layout), or null.
+// What follows "pad_" in the name of each joystick key (pad layout); empty for
+// keys without a name.
 const std::array<std::string, kNumJoystickKeys>& padElementNames() {
   static const std::array<std::string, kNumJoystickKeys> names = [] {
     std::array<std::string, kNumJoystickKeys> n;
