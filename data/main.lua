@@ -14,9 +14,13 @@ local World = dofile("data/world.lua")
 local Mist = dofile("data/mist.lua")
 local Options = dofile("data/options.lua")
 
-input.bind("start", {"enter", "mouse_left"})
-input.bind("pause", {"p"})
-input.bind("back", {"escape"})
+-- A pad plays too: the stick or the d-pad moves, A starts, Start pauses, and
+-- B or Back goes back (except on the title, where only Escape asks to quit:
+-- the quit dialog answers to the keyboard and the mouse).
+input.bind("start", {"enter", "mouse_left", "pad_a"})
+input.bind("pause", {"p", "pad_start"})
+input.bind("back", {"escape", "pad_b", "pad_back"})
+input.bind("quit", {"escape"})
 input.bind("screenshot", {"printscreen", "f2"})
 input.bind("timings", {"`"})
 input.bind("options", {"o"})
@@ -55,14 +59,14 @@ end
 
 -- Options -------------------------------------------------------------------
 
--- Puts the options to work: the move keys (the arrows always move), the
--- volume and the mist. The word "plainmist" holds until the player picks a
+-- Puts the options to work: the move keys (the arrows and a pad's d-pad always
+-- move), the volume and the mist. The word "plainmist" holds until the player picks a
 -- mist on the Options screen (`from_screen`).
 local function useOptions(options, from_screen)
   if from_screen then game.plainmist = false end
   for _, move in ipairs(Options.moves) do
-    local keys = {"arrow_" .. move}
-    if options[move] ~= "" then keys[2] = options[move] end
+    local keys = {"arrow_" .. move, "pad_dpad_" .. move}
+    if options[move] ~= "" then keys[3] = options[move] end
     input.bind(move, keys)
   end
   SetMasterVolume(options.volume / 100)
@@ -147,6 +151,9 @@ function title:enter()
     "",
     tags{size = 1.6, color = "ffffff"} .. "Press Enter to begin",
   }
+  if GetPadCount() > 0 then
+    lines[#lines + 1] = "A pad: the stick or the d-pad moves   A begins   Start pauses"
+  end
   local greeting = game.best > 0 and bestLine() or
                    game.options.name ~= "" and "Welcome, " .. game.options.name
   if greeting then lines[#lines + 1] = tags{size = 1.2, color = "ffe9a8"} .. greeting end
@@ -171,7 +178,7 @@ function title:update(dt)
     screens.switch(play)
   elseif input.pressed("options") then
     screens.switch(options)
-  elseif input.pressed("back") then
+  elseif input.pressed("quit") then
     screens.push(quit)
   end
 end
@@ -221,6 +228,9 @@ function play:update(dt)
   end
   local world = self.world
   local dx, dy = input.axis("left", "right", "up", "down")
+  local sx, sy = input.stick()
+  if dx == 0 then dx = sx end
+  if dy == 0 then dy = sy end
   local event = world:step(dt, dx, dy)
   if event == "orb" then
     PlaySound_Core("chime", 0.6)

@@ -14,17 +14,12 @@ Options.name_length = 16
 function Options.path() return GetConfigDirectory() .. "options.txt" end
 
 -- Keys a move can be given: what UI_Key names, less Escape and Delete, which
--- cancel and clear a key prompt.
-local named_keys = {}
-for _, name in ipairs({"arrow_left", "arrow_right", "arrow_up", "arrow_down", "enter",
-                       "printscreen", "f2", "mouse_left", "mouse_right", "mouse_middle",
-                       "mouse_wheel_up", "mouse_wheel_down"}) do
-  named_keys[name] = true
-end
-
--- "" stands for no key.
+-- cancel and clear a key prompt, and less the keys whose names the file
+-- cannot hold. "" stands for no key.
 function Options.isKey(name)
-  return type(name) == "string" and (name == "" or named_keys[name] or name:match("^[a-z0-9`]$"))
+  if type(name) ~= "string" then return false end
+  if name == "" then return true end
+  return IsKeyName(name) and name ~= "escape" and name ~= "delete" and not name:find("[=#]")
 end
 
 -- The name as the file can hold it: printable ASCII without '=' and '#', no

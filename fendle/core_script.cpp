@@ -4,6 +4,10 @@
 #include <lua.hpp>
 
 #include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstring>
+#include <string>
 #include <utility>
 
 #include "Tarn/System.h"
@@ -19,8 +23,8 @@
 
 namespace {
 
-// Script key names, in the order IsKeyDownFrame tries them. The shift and
-// control names are read by IsKeyDownFrame only; UI_Key names the rest.
+// Script key names, in the order IsKeyDownFrame tries them first. "shift"
+// and "ctrl" are state-only names of the left keys; UI_Key names the rest.
 const std::pair<const char*, TarnKey> kScriptKeys[] = {
     {"arrow_left", kKeyLeft},
     {"arrow_right", kKeyRight},
@@ -39,13 +43,150 @@ const std::pair<const char*, TarnKey> kScriptKeys[] = {
     {"printscreen", kKeyPrintScreen},
     {"escape", kKeyEscape},
 };
+// Names of UI_Key only: IsKeyDownFrame reads these two by their first
+// character, as it always has.
 const std::pair<const char*, TarnKey> kEventOnlyKeys[] = {
     {"delete", kKeyDelete},
     {"f2", kKeyF2},
 };
+// The other keys of the keyboard, named alike for UI_Key and IsKeyDownFrame,
+// which tries them before a name's first character. "alt" is state-only.
+const std::pair<const char*, TarnKey> kMoreKeys[] = {
+    {"space", TarnKey(' ')},
+    {"tab", kKeyTab},
+    {"backspace", kKeyBackspace},
+    {"f1", kKeyF1},
+    {"f3", kKeyF3},
+    {"f4", kKeyF4},
+    {"f5", kKeyF5},
+    {"f6", kKeyF6},
+    {"f7", kKeyF7},
+    {"f8", kKeyF8},
+    {"f9", kKeyF9},
+    {"f10", kKeyF10},
+    {"f11", kKeyF11},
+    {"f12", kKeyF12},
+    {"capslock", kKeyCapsLock},
+    {"numlock", kKeyNumLock},
+    {"scrolllock", kKeyScrollLock},
+    {"pause", kKeyPause},
+    {"ctrl_left", kKeyLeftControl},
+    {"ctrl_right", kKeyRightControl},
+    {"alt", kKeyLeftAlt},
+    {"alt_left", kKeyLeftAlt},
+    {"alt_right", kKeyRightAlt},
+    {"gui_left", kKeyLeftGui},
+    {"gui_right", kKeyRightGui},
+    {"home", kKeyHome},
+    {"end", kKeyEnd},
+    {"insert", kKeyInsert},
+    {"page_up", kKeyPageUp},
+    {"page_down", kKeyPageDown},
+    {"kp_divide", kKeyPadDivide},
+    {"kp_multiply", kKeyPadMultiply},
+    {"kp_minus", kKeyPadSubtract},
+    {"kp_plus", kKeyPadAdd},
+    {"kp_enter", kKeyPadEnter},
+    {"kp_period", kKeyPadDecimal},
+    {"kp_equals", kKeyPadEquals},
+    {"kp_0", kKeyPad0},
+    {"kp_1", kKeyPad1},
+    {"kp_2", kKeyPad2},
+    {"kp_3", kKeyPad3},
+    {"kp_4", kKeyPad4},
+    {"kp_5", kKeyPad5},
+    {"kp_6", kKeyPad6},
+    {"kp_7", kKeyPad7},
+    {"kp_8", kKeyPad8},
+    {"kp_9", kKeyPad9},
+};
 
-bool isModifierName(const std::string& name) {
-  return name.rfind("shift", 0) == 0 || name == "ctrl";
+bool isStateOnlyName(const std::string& name) {
+  return name == "shift" || name == "ctrl" || name == "alt";
+}
+
+// Keys named by their own unshifted character.
+bool isCharacterKey(const TarnKey& key) {
+  if (!key.IsKeyboardKey()) return false;
+  const int c = key.index;
+  if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
+  return c > 0 && c < 128 && std::strchr("`',-./;=[\\]", c) != nullptr;
+}
+
+// What follows "pad_" in the name of each joystick key (pad layout); empty for
+// keys without a name.
+const std::array<std::string, kNumJoystickKeys>& padElementNames() {
+  static const std::array<std::string, kNumJoystickKeys> names = [] {
+    std::array<std::string, kNumJoystickKeys> n;
+    const char* sticks[] = {"left_stick", "right_stick"};
+    for (int stick = 0; stick < 2; stick++) {
+      const std::string name = sticks[stick];
+      n[JoystickAxisIndex(2 * stick, true)] = name + "_right";
+      n[JoystickAxisIndex(2 * stick, false)] = name + "_left";
+      n[JoystickAxisIndex(2 * stick + 1, true)] = name + "_down";
+      n[JoystickAxisIndex(2 * stick + 1, false)] = name + "_up";
+    }
+    n[JoystickAxisIndex(kPadLeftTrigger, true)] = "left_trigger";
+    n[JoystickAxisIndex(kPadRightTrigger, true)] = "right_trigger";
+    const char* hat[kNumHatDirections] = {"hat_up", "hat_right", "hat_down", "hat_left"};
+    for (int d = 0; d < kNumHatDirections; d++) n[JoystickHatIndex(0, HatDirection(d))] = hat[d];
+    const char* buttons[kNumPadButtons] = {"a",
+                                           "b",
+                                           "x",
+                                           "y",
+                                           "back",
+                                           "guide",
+                                           "start",
+                                           "left_stick",
+                                           "right_stick",
+                                           "left_shoulder",
+                                           "right_shoulder",
+                                           "dpad_up",
+                                           "dpad_down",
+                                           "dpad_left",
+                                           "dpad_right",
+                                           "misc",
+                                           "paddle_1",
+                                           "paddle_2",
+                                           "paddle_3",
+                                           "paddle_4",
+                                           "touchpad"};
+    for (int b = 0; b < kNumJoystickButtons; b++)
+      n[JoystickButtonIndex(b)] =
+          b < kNumPadButtons ? buttons[b] : "button_" + std::to_string(b + 1);
+    return n;
+  }();
+  return names;
+}
+
+// "pad_a" is A on any pad, "pad2_a" A on the second one; kNoKey for any
+// other name.
+TarnKey padKeyByName(const std::string& name) {
+  if (name.compare(0, 3, "pad") != 0) return kNoKey;
+  size_t at = 3;
+  int device = kDeviceAnyJoystick;
+  if (at < name.size() && name[at] >= '1' && name[at] <= '9') {
+    int number = 0;
+    while (at < name.size() && std::isdigit(static_cast<unsigned char>(name[at])) &&
+           number <= Input::kMaxJoysticks)
+      number = number * 10 + (name[at++] - '0');
+    if (number > Input::kMaxJoysticks) return kNoKey;
+    device = number - 1;
+  }
+  if (at >= name.size() || name[at] != '_') return kNoKey;
+  const auto& elements = padElementNames();
+  const std::string element = name.substr(at + 1);
+  for (int index = 0; index < kNumJoystickKeys; index++)
+    if (!elements[index].empty() && elements[index] == element) return TarnKey(index, device);
+  return kNoKey;
+}
+
+// The key of a name that UI_Key or IsKeyDownFrame knows beside the fixed
+// table, the event-only names and the first-character rule; kNoKey otherwise.
+TarnKey moreKeyByName(const std::string& name) {
+  for (const auto& [script_name, key] : kMoreKeys)
+    if (name == script_name) return key;
+  return padKeyByName(name);
 }
 
 const char* eventKind(KeyEvent::Type type) {
@@ -106,28 +247,35 @@ TarnKey scriptKeyByName(const std::string& id) {
   CHECK(id.size() > 0);
   for (const auto& [name, key] : kScriptKeys)
     if (id == name) return key;
+  const TarnKey more = moreKeyByName(id);
+  if (more != kNoKey) return more;
   return TarnKey(static_cast<unsigned char>(id[0]));
 }
 
 std::string scriptNameOfKey(const TarnKey& key) {
   for (const auto& [name, named] : kScriptKeys)
-    if (key == named && !isModifierName(name)) return name;
+    if (key == named && !isStateOnlyName(name)) return name;
   for (const auto& [name, named] : kEventOnlyKeys)
     if (key == named) return name;
-  if (key.IsKeyboardKey()) {
-    int c = key.index;
-    if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '`')
-      return std::string(1, char(c));
+  for (const auto& [name, named] : kMoreKeys)
+    if (key == named && !isStateOnlyName(name)) return name;
+  if (isCharacterKey(key)) return std::string(1, char(key.index));
+  if (key.device >= 0 || key.device == kDeviceAnyJoystick) {
+    const std::string& element = padElementNames()[key.index];
+    if (!element.empty()) return "pad_" + element;
   }
   return "";
 }
 
 TarnKey uiKeyByName(const std::string& name) {
+  if (isStateOnlyName(name)) return kNoKey;
   for (const auto& [script_name, key] : kScriptKeys)
-    if (name == script_name && !isModifierName(name)) return key;
+    if (name == script_name) return key;
   for (const auto& [script_name, key] : kEventOnlyKeys)
     if (name == script_name) return key;
-  if (name.size() == 1 && !scriptNameOfKey(TarnKey(static_cast<unsigned char>(name[0]))).empty())
+  const TarnKey more = moreKeyByName(name);
+  if (more != kNoKey) return more;
+  if (name.size() == 1 && isCharacterKey(TarnKey(static_cast<unsigned char>(name[0]))))
     return TarnKey(static_cast<unsigned char>(name[0]));
   return kNoKey;
 }
@@ -173,7 +321,11 @@ void KeyList::OnKeyEvent(const KeyEvent& event) {
     lua_pushlstring(L, &character, 1);
   lua_pushstring(L, eventKind(event.GetType()));
   lua_pushboolean(L, taken);
-  if (callScript(5, 0)) failFromScript();
+  if (key.device >= 0)
+    lua_pushinteger(L, key.device + 1);
+  else
+    lua_pushnil(L);
+  if (callScript(6, 0)) failFromScript();
 }
 
 void Perfbar::Render() const {

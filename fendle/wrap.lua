@@ -85,11 +85,12 @@ function render()
 end
 
 -- A key that a widget or a dialog took goes no further than the input module.
-function UI_Key(name, char, kind, handled)
+-- `pad` is the number of the pad that a pad key came from.
+function UI_Key(name, char, kind, handled, pad)
   fendle.input.event(name, char, kind, handled)
   if handled then return end
-  if fendle.key and fendle.key(name, char, kind) then return end
-  fendle.screens.key(name, char, kind)
+  if fendle.key and fendle.key(name, char, kind, pad) then return end
+  fendle.screens.key(name, char, kind, pad)
 end
 
 function fuckshit()

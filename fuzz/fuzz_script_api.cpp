@@ -100,7 +100,8 @@ pool = pack(
   "\1Fdeadbeef\1font", "\1", "\1C\1", "a\nb\n\n\tc",
   {}, {1}, {1, 2}, {1, 2, 3}, {1, 2, 3, 4}, {0, 0, 1, 0, 1, 1, 0, 1}, {true, false},
   {1, nil, 3}, {"1", "x", {}}, {"small", "large"}, row, rows, stipple, grid, {{1, 2}, 3}, {{}, {}},
-  angry, fake, proxy, print, math.floor, coroutine.create(function() end))
+  angry, fake, proxy, print, math.floor, coroutine.create(function() end),
+  "pad_a", "pad2_start", "pad17_a", "left_x", "right_trigger", "space", "f1")
 )lua";
 
 // Run through the members after each input, so that the gl module's own view
@@ -188,11 +189,15 @@ struct Step {
 };
 
 // The keys a frame may press and release: none, the keys that widgets and
-// dialogs answer to, and the mouse's left button.
+// dialogs answer to, the mouse's left button, and keys that only scripts
+// know: a function key, a modifier, and a pad's button and stick.
+constexpr TarnKey kFirstPadA(JoystickButtonIndex(kPadA), 0);
+constexpr TarnKey kSecondPadLeft(JoystickAxisIndex(kPadLeftX, false), 1);
 const TarnKey kFrameKeys[] = {kNoKey,       kKeyEnter,     kKeyEscape,   kKeyTab,
                               kKeyUp,       kKeyDown,      kKeyLeft,     kKeyRight,
                               kKeyDelete,   kKeyBackspace, TarnKey('y'), TarnKey('n'),
-                              TarnKey('a'), TarnKey('7'),  TarnKey('-'), kMouseLButton};
+                              TarnKey('a'), TarnKey('7'),  TarnKey('-'), kMouseLButton,
+                              kKeyF1,       kKeyLeftShift, kFirstPadA,   kSecondPadLeft};
 
 // One pass of the window's frames with the mouse moved to (x, y) and the key
 // pressed and released, then the frame loop's steps: the dialogs' answers, the

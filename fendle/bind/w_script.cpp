@@ -2,7 +2,11 @@
 // bar and the exit request.
 #include <GL/glu.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "Tarn/Input.h"
+#include "Tarn/Os.h"
 #include "Tarn/System.h"
 #include "Tarn/TarnWindow.h"
 #include "fendle/bind/Bind.h"
@@ -100,6 +104,74 @@ int w_WasKeyPressed_Frame(lua_State* L) {
   return pushKeyFlag(L, &Input::IsKeyPressedNoRepeatFrame);
 }
 
+int w_IsKeyName(lua_State* L) {
+  lua_pushboolean(L, uiKeyByName(bind::String(L, 1)) != kNoKey);
+  return 1;
+}
+
+// Pads: the pad number of a script is its joystick slot plus one.
+
+const char* const kPadAxisNames[kNumPadAxes] = {"left_x",  "left_y",       "right_x",
+                                                "right_y", "left_trigger", "right_trigger"};
+
+// The slot of the pad number at `index`, or -1 for a number that no pad can
+// have; numbers below 1 raise.
+int padSlotArg(lua_State* L, int index) {
+  const lua_Number pad = lua_tonumber(L, index);
+  if (!(pad >= 1)) luaL_argerror(L, index, "pad numbers start at 1");
+  return pad < Input::kMaxJoysticks + 1 ? static_cast<int>(pad) - 1 : -1;
+}
+
+int padAxisArg(lua_State* L, int index) {
+  size_t length = 0;
+  const char* name = lua_tolstring(L, index, &length);
+  for (int axis = 0; axis < kNumPadAxes; axis++)
+    if (length == std::strlen(kPadAxisNames[axis]) &&
+        std::memcmp(name, kPadAxisNames[axis], length) == 0)
+      return axis;
+  return luaL_argerror(L, index,
+                       lua_pushfstring(L,
+                                       "unknown pad axis \"%s\" (left_x, left_y, right_x, right_y, "
+                                       "left_trigger or right_trigger)",
+                                       name));
+}
+
+int w_GetPadCount(lua_State* L) {
+  int count = std::min(Os::GetNumJoystickSlots(), Input::kMaxJoysticks);
+  while (count > 0 && !Os::IsJoystickConnected(count - 1)) count--;
+  lua_pushinteger(L, count);
+  return 1;
+}
+
+int w_IsPadConnected(lua_State* L) {
+  const int slot = padSlotArg(L, 1);
+  lua_pushboolean(L, slot >= 0 && Os::IsJoystickConnected(slot));
+  return 1;
+}
+
+int w_GetPadName(lua_State* L) {
+  const int slot = padSlotArg(L, 1);
+  if (slot < 0 || !Os::IsJoystickConnected(slot)) {
+    lua_pushnil(L);
+    return 1;
+  }
+  const std::string& name = bind::Keep(L, [slot] { return Os::GetJoystickName(slot); });
+  lua_pushlstring(L, name.data(), name.size());
+  return 1;
+}
+
+int w_GetPadAxis(lua_State* L) {
+  const int slot = padSlotArg(L, 1);
+  const int axis = padAxisArg(L, 2);
+  lua_pushnumber(L, slot < 0 ? 0 : input()->GetJoystickAxis(slot, axis));
+  return 1;
+}
+
+int w_GetPadAxis_anyPad(lua_State* L) {
+  lua_pushnumber(L, input()->GetJoystickAxis(kDeviceAnyJoystick, padAxisArg(L, 1)));
+  return 1;
+}
+
 const bind::Entry kFunctions[] = {
     {"gluPerspective", w_gluPerspective, "number, number, number, number"},
     {"WindowInFocus", w_WindowInFocus, "", "bool"},
@@ -118,6 +190,12 @@ const bind::Entry kFunctions[] = {
     {"TriggerExit", w_TriggerExit},
     {"WasKeyPressed_Frame", w_WasKeyPressed_Frame, "string", "bool"},
     {"IsKeyDownFrame", w_IsKeyDownFrame, "string", "bool"},
+    {"IsKeyName", w_IsKeyName, "string", "bool"},
+    {"GetPadCount", w_GetPadCount, "", "int"},
+    {"IsPadConnected", w_IsPadConnected, "int", "bool"},
+    {"GetPadName", w_GetPadName, "int", "string"},
+    {"GetPadAxis", w_GetPadAxis, "int, string", "number"},
+    {"GetPadAxis", w_GetPadAxis_anyPad, "string", "number"},
     {nullptr, nullptr}};
 
 int w_Perfbar_Init_new(lua_State* L) {

@@ -6,8 +6,10 @@
 --   if input.pressed("pause") then ... end
 --
 -- Key names are the host's script names ("arrow_left", "enter", "escape",
--- "shift", "mouse_left", "a".."z", "0".."9", ...). "delete" and "f2" are
--- known only from key events, so their state is kept here from those events.
+-- "shift", "space", "mouse_left", "a".."z", "0".."9", "pad_a", "pad_start",
+-- "pad_dpad_left", ...; a pad key without a number is the key on any pad).
+-- "delete" and "f2" are known only from key events, so their state is kept
+-- here from those events. input.stick() reads a pad's stick as it leans.
 -- A controller (for instance a demo that plays itself) can hold actions down
 -- with input.hold, as if a key were down. A key that a widget or a dialog
 -- took (UI_Key's fifth argument) counts as up until it is released.
@@ -65,6 +67,12 @@ function input.axis(left, right, up, down)
   local dx = (input.down(right) and 1 or 0) - (input.down(left) and 1 or 0)
   local dy = (input.down(down) and 1 or 0) - (input.down(up) and 1 or 0)
   return dx, dy
+end
+
+-- The left stick of the pads, each axis in -1..1 (y grows downwards), 0 in
+-- the middle: how far it leans, for movement finer than input.axis gives.
+function input.stick()
+  return GetPadAxis("left_x"), GetPadAxis("left_y")
 end
 
 -- The action a key event belongs to, if any.

@@ -49,9 +49,9 @@ function screens.draw()
   end
 end
 
-function screens.key(name, char, kind)
+function screens.key(name, char, kind, pad)
   local top = stack[#stack]
-  if top and top.key then top:key(name, char, kind) end
+  if top and top.key then top:key(name, char, kind, pad) end
 end
 
 return screens

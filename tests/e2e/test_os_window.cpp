@@ -45,7 +45,7 @@ TEST(OsWindow, RealWindowDeliversKeysMouseAndWheel) {
   ASSERT_TRUE(xdotool(display, {"mousemove", "140", "150"}));
   ASSERT_TRUE(xdotool(display, {"mousemove", "150", "160"}));
   ASSERT_TRUE(child.waitForOutput("motion to 150 160", 30s)) << child.outputSoFar();
-  ASSERT_TRUE(xdotool(display, {"key", "a", "Print", "Insert", "shift+Tab"}));
+  ASSERT_TRUE(xdotool(display, {"key", "a", "Print", "Insert", "Menu", "shift+Tab"}));
   ASSERT_TRUE(xdotool(display, {"click", "1"}));
   ASSERT_TRUE(xdotool(display, {"click", "5"}));
   ASSERT_TRUE(child.waitForOutput("key 305 -1 0.00", 30s)) << child.outputSoFar();
@@ -62,6 +62,8 @@ TEST(OsWindow, RealWindowDeliversKeysMouseAndWheel) {
       "key 97 -1 0.00 at 150 160",
       "key 153 -1 1.00",
       "key 153 -1 0.00",
+      "key 192 -1 1.00",
+      "key 192 -1 0.00",
       "key 155 -1 1.00",
       "key 9 -1 1.00",
       "key 306 -1 1.00 at 150 160",
@@ -80,10 +82,9 @@ TEST(OsWindow, RealWindowDeliversKeysMouseAndWheel) {
   // xdotool lets go of shift before tab.
   EXPECT_NE(result.out.find("key 155 -1 0.00"), std::string::npos);
   EXPECT_NE(result.out.find("key 9 -1 0.00"), std::string::npos);
-  EXPECT_EQ(result.out.find("key 192"), std::string::npos) << "Insert has no key";
   const std::string log = result.out + result.err;
   EXPECT_NE(log.find("known key pressed 4"), std::string::npos) << log;
-  EXPECT_NE(log.find("unknown key pressed 73"), std::string::npos) << log;
+  EXPECT_NE(log.find("unknown key pressed 101"), std::string::npos) << "Menu has no key\n" << log;
   EXPECT_NE(log.find("Lost focus"), std::string::npos) << log;
   EXPECT_NE(log.find("Destroying window Os probe"), std::string::npos) << log;
 }

@@ -134,8 +134,8 @@ TEST(ScriptInterface, KeysReachUIKeyAndTheFrameState) {
   };
   send({"keydown", "a"}, "UI_Key(a, a, press)");
   send({"keyup", "a"}, "UI_Key(a, a, release)");
-  send({"keydown", "F1"}, "");  // no name, no character: UI_Key hears nothing
-  send({"keyup", "F1"}, "");
+  send({"keydown", "F1"}, "UI_Key(f1, nil, press)");
+  send({"keyup", "F1"}, "UI_Key(f1, nil, release)");
   send({"keydown", "F2"}, "UI_Key(f2, nil, press)");
   send({"keyup", "F2"}, "UI_Key(f2, nil, release)");
   // A wheel step stays down for a while, then lets go by itself.
@@ -155,6 +155,8 @@ TEST(ScriptInterface, KeysReachUIKeyAndTheFrameState) {
   const std::vector<std::string> expected = {
       "UI_Key(a, a, press)",
       "UI_Key(a, a, release)",
+      "UI_Key(f1, nil, press)",
+      "UI_Key(f1, nil, release)",
       "UI_Key(f2, nil, press)",
       "UI_Key(f2, nil, release)",
       "UI_Key(mouse_wheel_up, nil, press)",

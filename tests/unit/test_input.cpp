@@ -286,6 +286,22 @@ TEST_F(InputTest, JoystickAxesHaveADeadZoneAndFeedTheAnyJoystickKeys) {
   EXPECT_FALSE(input().IsKeyDown(TarnKey(0, 4)));
 }
 
+TEST_F(InputTest, JoystickAxisValuesAreBothKeysPastTheDeadZone) {
+  input().SetNumJoysticks(2);
+  const TarnKey right(JoystickAxisIndex(kPadLeftX, true), 0),
+      left(JoystickAxisIndex(kPadLeftX, false), 0), other_right(right.index, 1);
+  play({raw(100, left, 0.6f)}, 116);
+  EXPECT_FLOAT_EQ(input().GetJoystickAxis(0, kPadLeftX), -0.5f);
+  EXPECT_FLOAT_EQ(input().GetJoystickAxis(kDeviceAnyJoystick, kPadLeftX), -0.5f);
+  play({raw(120, left, 0), raw(121, right, 1), raw(122, other_right, 1)}, 132);
+  EXPECT_FLOAT_EQ(input().GetJoystickAxis(0, kPadLeftX), 1);
+  EXPECT_FLOAT_EQ(input().GetJoystickAxis(kDeviceAnyJoystick, kPadLeftX), 1) << "two pads at 1";
+  EXPECT_FLOAT_EQ(input().GetJoystickAxis(0, kPadLeftY), 0);
+  EXPECT_FLOAT_EQ(input().GetJoystickAxis(5, kPadLeftX), 0) << "a pad that is not there";
+  play({raw(140, right, 0.1f), raw(141, other_right, 0)}, 148);
+  EXPECT_FLOAT_EQ(input().GetJoystickAxis(kDeviceAnyJoystick, kPadLeftX), 0) << "dead zone";
+}
+
 TEST_F(InputTest, AsciiValues) {
   struct Case {
     std::vector<TarnKey> held;

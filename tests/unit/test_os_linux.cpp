@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "Tarn/Os.h"
@@ -63,11 +64,14 @@ TEST(OsLinuxKeys, ScancodeTable) {
       {SDL_SCANCODE_RCTRL, kKeyRightControl},
       {SDL_SCANCODE_RALT, kKeyRightAlt},
       {SDL_SCANCODE_LGUI, kKeyLeftGui},
-      // Keys without a counterpart on the reference keyboard.
+      {SDL_SCANCODE_INSERT, kKeyInsert},
+      {SDL_SCANCODE_NUMLOCKCLEAR, kKeyNumLock},
+      {SDL_SCANCODE_SCROLLLOCK, kKeyScrollLock},
+      {SDL_SCANCODE_PAUSE, kKeyPause},
+      {SDL_SCANCODE_KP_EQUALS, kKeyPadEquals},
+      // Keys that the library has no key for.
       {SDL_SCANCODE_HELP, kNoKey},
-      {SDL_SCANCODE_KP_EQUALS, kNoKey},
       {SDL_SCANCODE_NONUSBACKSLASH, kNoKey},
-      {SDL_SCANCODE_INSERT, kNoKey},
       {SDL_SCANCODE_F14, kNoKey},
   };
   for (const auto& c : cases)
@@ -121,6 +125,47 @@ TEST(OsLinuxJoystick, HatButtonsAndWheel) {
   ExpectEvents(
       events,
       {{kMouseWheelUp, 2}, {kMouseWheelUp, 0}, {kMouseWheelDown, 1.5f}, {kMouseWheelDown, 0}});
+}
+
+TEST(OsLinuxPad, ButtonsAndAxesInThePadLayout) {
+  EXPECT_EQ(os_linux::PadButtonKey(1, SDL_CONTROLLER_BUTTON_A), TarnKey(28 + kPadA, 1));
+  EXPECT_EQ(os_linux::PadButtonKey(0, SDL_CONTROLLER_BUTTON_START), TarnKey(28 + kPadStart, 0));
+  EXPECT_EQ(os_linux::PadButtonKey(0, SDL_CONTROLLER_BUTTON_DPAD_LEFT),
+            TarnKey(28 + kPadDpadLeft, 0));
+  EXPECT_EQ(os_linux::PadButtonKey(0, SDL_CONTROLLER_BUTTON_TOUCHPAD),
+            TarnKey(28 + kPadTouchpad, 0));
+  EXPECT_EQ(os_linux::PadButtonKey(0, SDL_CONTROLLER_BUTTON_INVALID), kNoKey);
+  EXPECT_EQ(os_linux::PadButtonKey(0, SDL_CONTROLLER_BUTTON_MAX), kNoKey);
+
+  // Every move releases the side the stick is not on, so a stick that jumps
+  // across the centre leaves nothing down behind it.
+  struct Case {
+    int sdl_axis, value;
+    std::vector<Pressed> expected;
+  };
+  const Case cases[] = {
+      {SDL_CONTROLLER_AXIS_LEFTX, 32767, {{TarnKey(1, 2), 0}, {TarnKey(0, 2), 1}}},
+      {SDL_CONTROLLER_AXIS_LEFTX, -32768, {{TarnKey(0, 2), 0}, {TarnKey(1, 2), 1}}},
+      {SDL_CONTROLLER_AXIS_LEFTY, -16384, {{TarnKey(2, 2), 0}, {TarnKey(3, 2), 16384 / 32767.0f}}},
+      {SDL_CONTROLLER_AXIS_RIGHTY, 0, {{TarnKey(7, 2), 0}, {TarnKey(6, 2), 0}}},
+      {SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767, {{TarnKey(11, 2), 0}, {TarnKey(10, 2), 1}}},
+      {SDL_CONTROLLER_AXIS_INVALID, 100, {}},
+      {SDL_CONTROLLER_AXIS_MAX, 100, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "axis " << c.sdl_axis << " value " << c.value);
+    std::vector<Os::KeyEvent> events;
+    os_linux::AppendPadAxisEvents(2, c.sdl_axis, c.value, Os::KeyEvent(), &events);
+    ExpectEvents(events, c.expected);
+  }
+
+  std::vector<Os::KeyEvent> events;
+  os_linux::AppendSlotReleaseEvents(3, Os::KeyEvent(), &events);
+  ASSERT_EQ(events.size(), size_t(kNumJoystickKeys));
+  for (int i = 0; i < kNumJoystickKeys; i++) {
+    EXPECT_EQ(events[i].key, TarnKey(i, 3));
+    EXPECT_EQ(events[i].press_amount, 0);
+  }
 }
 
 TEST(OsLinuxJoystick, SlotsStayPutWhenAJoystickLeaves) {
@@ -237,6 +282,85 @@ TEST_F(OsPump, JoystickEventsForUnknownDevicesAreIgnored) {
   Os::Think();
   EXPECT_EQ(Os::GetInputEvents(nullptr).size(), 1u);
   EXPECT_EQ(Os::GetNumJoysticks(nullptr), 0);
+}
+
+// SDL's virtual joysticks: a game controller with the standard elements is a
+// pad, with SDL's mapping for it; any other joystick stays plain.
+class OsVirtualJoystick : public OsPump {
+ protected:
+  // Attaches a joystick and pumps until the platform has its slot.
+  int attach(SDL_JoystickType type, int axes, int buttons, int hats) {
+    device_ = SDL_JoystickAttachVirtual(type, axes, buttons, hats);
+    EXPECT_GE(device_, 0) << SDL_GetError();
+    Os::Think();
+    joystick_ = SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(device_));
+    EXPECT_NE(joystick_, nullptr);
+    events();
+    for (int slot = 0; slot < Os::GetNumJoystickSlots(); slot++)
+      if (Os::IsJoystickConnected(slot)) return slot;
+    ADD_FAILURE() << "no slot";
+    return -1;
+  }
+  void detach() {
+    ASSERT_EQ(SDL_JoystickDetachVirtual(device_), 0) << SDL_GetError();
+    joystick_ = nullptr;
+  }
+  // The events of one pump, without the state event.
+  std::vector<Pressed> events() {
+    Os::Think();
+    std::vector<Pressed> pressed = Simplify(Os::GetInputEvents(nullptr));
+    pressed.pop_back();
+    return pressed;
+  }
+  // Whether the events hold the key with the amount.
+  static bool has(const std::vector<Pressed>& events, TarnKey key, float amount) {
+    return std::any_of(events.begin(), events.end(),
+                       [&](const Pressed& p) { return p.key == key && p.amount == amount; });
+  }
+
+  int device_ = -1;
+  SDL_Joystick* joystick_ = nullptr;
+};
+
+TEST_F(OsVirtualJoystick, APadReportsInThePadLayoutAndLeavesWithItsKeysReleased) {
+  const int slot = attach(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                          SDL_CONTROLLER_BUTTON_MAX, 0);
+  ASSERT_EQ(slot, 0);
+  EXPECT_TRUE(Os::IsJoystickPad(slot));
+  EXPECT_FALSE(Os::GetJoystickName(slot).empty());
+  EXPECT_EQ(Os::GetNumJoysticks(nullptr), 1);
+
+  SDL_JoystickSetVirtualButton(joystick_, SDL_CONTROLLER_BUTTON_START, 1);
+  SDL_JoystickSetVirtualAxis(joystick_, SDL_CONTROLLER_AXIS_LEFTY, -16384);
+  // Only the pad's own events: its joystick events do not come twice.
+  std::vector<Pressed> got = events();
+  EXPECT_EQ(got.size(), 3u);
+  EXPECT_TRUE(has(got, TarnKey(JoystickButtonIndex(kPadStart), slot), 1));
+  EXPECT_TRUE(has(got, TarnKey(JoystickAxisIndex(kPadLeftY, false), slot), 16384 / 32767.0f));
+
+  detach();
+  got = events();
+  EXPECT_TRUE(has(got, TarnKey(JoystickButtonIndex(kPadStart), slot), 0));
+  EXPECT_TRUE(has(got, TarnKey(JoystickAxisIndex(kPadLeftY, false), slot), 0));
+  EXPECT_TRUE(std::all_of(got.begin(), got.end(), [](const Pressed& p) { return p.amount == 0; }));
+  EXPECT_FALSE(Os::IsJoystickConnected(slot));
+  EXPECT_EQ(Os::GetJoystickName(slot), "");
+  EXPECT_EQ(Os::GetNumJoysticks(nullptr), 0);
+}
+
+TEST_F(OsVirtualJoystick, AJoystickWithoutAPadMappingStaysPlain) {
+  const int slot = attach(SDL_JOYSTICK_TYPE_FLIGHT_STICK, 2, 4, 1);
+  ASSERT_GE(slot, 0);
+  EXPECT_FALSE(Os::IsJoystickPad(slot));
+  SDL_JoystickSetVirtualButton(joystick_, 1, 1);
+  SDL_JoystickSetVirtualHat(joystick_, 0, SDL_HAT_UP);
+  std::vector<Pressed> got = events();
+  EXPECT_TRUE(has(got, TarnKey(JoystickButtonIndex(1), slot), 1));
+  EXPECT_TRUE(has(got, TarnKey(JoystickHatIndex(0, kHatUp), slot), 1));
+  detach();
+  got = events();
+  EXPECT_TRUE(has(got, TarnKey(JoystickButtonIndex(1), slot), 0));
+  EXPECT_TRUE(has(got, TarnKey(JoystickHatIndex(0, kHatUp), slot), 0));
 }
 
 TEST(OsClock, MillisecondsFollowMicroseconds) {

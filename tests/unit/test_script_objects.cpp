@@ -213,6 +213,30 @@ TEST(ScriptKeyNames, LookupsForKeyStateAndForUIKey) {
       {"f2", TarnKey('f')},
       {"a", TarnKey('a')},
       {"7", TarnKey('7')},
+      // Names of the other keys come before the first character.
+      {"space", TarnKey(' ')},
+      {"f1", kKeyF1},
+      {"f12", kKeyF12},
+      {"alt", kKeyLeftAlt},
+      {"ctrl_right", kKeyRightControl},
+      {"page_up", kKeyPageUp},
+      {"kp_enter", kKeyPadEnter},
+      {"kp_0", kKeyPad0},
+      {",", TarnKey(',')},
+      {"pad_a", TarnKey(28, kDeviceAnyJoystick)},
+      {"pad2_start", TarnKey(28 + kPadStart, 1)},
+      {"pad16_dpad_left", TarnKey(28 + kPadDpadLeft, 15)},
+      {"pad_left_stick_up", TarnKey(3, kDeviceAnyJoystick)},
+      {"pad1_right_trigger", TarnKey(10, 0)},
+      {"pad_hat_left", TarnKey(15, kDeviceAnyJoystick)},
+      {"pad_button_32", TarnKey(59, kDeviceAnyJoystick)},
+      // Near misses still go by their first character.
+      {"spacebar", TarnKey('s')},
+      {"pad17_a", TarnKey('p')},
+      {"pad0_a", TarnKey('p')},
+      {"pad_", TarnKey('p')},
+      {"pad_button_33", TarnKey('p')},
+      {"f13", TarnKey('f')},
   };
   for (const auto& c : state_lookups) EXPECT_EQ(scriptKeyByName(c.name), c.key) << c.name;
 
@@ -227,13 +251,33 @@ TEST(ScriptKeyNames, LookupsForKeyStateAndForUIKey) {
       {TarnKey('`'), "`"},
       {TarnKey('9'), "9"},
       {kMouseWheelUp, "mouse_wheel_up"},
-      {kKeyF1, ""},
-      {kKeyLeftShift, ""},
-      {kKeyLeftControl, ""},
+      {kKeyF1, "f1"},
+      {kKeyLeftShift, "shift_left"},
+      {kKeyLeftControl, "ctrl_left"},
+      {kKeyRightAlt, "alt_right"},
+      {kKeyPadDecimal, "kp_period"},
+      {kKeyInsert, "insert"},
+      {TarnKey(' '), "space"},
+      {TarnKey('\\'), "\\"},
+      {TarnKey(28, 3), "pad_a"},
+      {TarnKey(28 + kPadRightShoulder, kDeviceAnyJoystick), "pad_right_shoulder"},
+      {TarnKey(2, 0), "pad_left_stick_down"},
+      {TarnKey(11, 0), ""},
+      {TarnKey(16, 0), ""},
       {TarnKey('A'), ""},
+      {TarnKey(0), ""},
+      {TarnKey(256 + '\''), ""},
+      {kMouseUp, ""},
+      {kGuiKeyConfirm, ""},
       {kNoKey, ""},
   };
-  for (const auto& c : event_names) EXPECT_EQ(scriptNameOfKey(c.key), c.name) << c.name;
+  for (const auto& c : event_names) {
+    EXPECT_EQ(scriptNameOfKey(c.key), c.name) << c.name;
+    // Every name UI_Key gives names its key for hot keys and menus.
+    if (*c.name && c.key.device == kDeviceKeyboard) EXPECT_EQ(uiKeyByName(c.name), c.key) << c.name;
+  }
+  for (const char* state_only : {"shift", "ctrl", "alt", "spacebar", "A", ""})
+    EXPECT_EQ(uiKeyByName(state_only), kNoKey) << state_only;
 }
 
 }  // namespace

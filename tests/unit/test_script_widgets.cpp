@@ -172,7 +172,7 @@ TEST_F(ScriptWidgets, SlidersAndPromptsReadBackWhatTheKeysDid) {
 
 TEST_F(ScriptWidgets, UIKeyTellsWhichKeysAWidgetTook) {
   tapKey(kKeyTab);  // no widget: nothing takes it
-  EXPECT_EQ(eval("keylog()"), "nil press false, nil release false");
+  EXPECT_EQ(eval("keylog()"), "tab press false, tab release false");
   run("b = Button_Make('Go') b:Place(0.3, 0.5)");
   step();
   tapKey(TarnKey('x'));
@@ -192,7 +192,7 @@ TEST_F(ScriptWidgets, UIKeyTellsWhichKeysAWidgetTook) {
   // Tab moves the focus between widgets.
   step({press(kKeyTab)});
   EXPECT_EQ(eval("p:IsInFocus()"), "true");
-  EXPECT_EQ(eval("keylog()"), "nil press true");
+  EXPECT_EQ(eval("keylog()"), "tab press true");
   step({release(kKeyTab)});
 }
 
@@ -243,7 +243,7 @@ TEST_F(ScriptWidgets, TheFourMenuItemKindsReadBackWhatTheKeysDid) {
   tapKey(TarnKey('x'));
   EXPECT_EQ(eval("values()"), "1 small bo 7 x");
   tapKey(kKeyEnter);
-  tapKey(kKeyF1);  // a key without a script name is not taken
+  tapKey(TarnKey(309));  // the mouse's fourth button: no script name, not taken
   EXPECT_EQ(eval("m:IsEditing()"), "true");
   tapKey(kKeyEscape);
   EXPECT_EQ(eval("values()"), "1 small bo 7 x");
@@ -398,7 +398,7 @@ TEST_F(ScriptWidgets, WrongArgumentsRaiseLuaErrors) {
       {"IntegerPrompt_Make(0, 1e12, 2e12, 0.5)", "min must be from"},
       {"b:Place(2)", "rel_x must be a fraction from 0 to 1"},
       {"b:SetDepth(1e10)", "depth must be from"},
-      {"b:AddHotKey('f1')", "no key is named 'f1'"},
+      {"b:AddHotKey('f13')", "no key is named 'f13'"},
       {"m:AddChoice('c', {}, 1)", "a choice needs at least one option"},
       {"m:AddChoice('c', {'a', nil, 'c'}, 1)", "option 2 is not a string"},
       {"m:AddChoice('c', {'a', 2}, 1)", "option 2 is not a string"},

@@ -127,6 +127,9 @@ class Input {
   bool IsKeyReleasedFrame(const TarnKey& key) const;
   float GetKeyPressAmount(const TarnKey& key) const;
   float GetKeyPressAmountFrame(const TarnKey& key) const;
+  // An axis of a joystick (or of kDeviceAnyJoystick) as one value in -1 … 1:
+  // its positive key's amount less its negative key's, past the dead zone.
+  float GetJoystickAxis(int device, int axis) const;
   const std::vector<TarnKey>& GetDownKeysFrame() const { return down_keys_frame_; }
   const std::vector<TarnKey>& GetPressedKeysFrame() const { return pressed_keys_frame_; }
 

@@ -34,6 +34,45 @@ constexpr int JoystickButtonIndex(int button) {
   return kFirstJoystickButtonKey + button;
 }
 
+// A pad is a joystick with the standard layout of a game controller: its
+// sticks and triggers are its axes and its buttons its joystick buttons, in
+// the order below. The y axes grow downwards, as the window's y does; a
+// trigger at rest is 0 and only presses its positive key.
+enum PadAxis {
+  kPadLeftX,
+  kPadLeftY,
+  kPadRightX,
+  kPadRightY,
+  kPadLeftTrigger,
+  kPadRightTrigger,
+  kNumPadAxes
+};
+enum PadButton {
+  kPadA,
+  kPadB,
+  kPadX,
+  kPadY,
+  kPadBack,
+  kPadGuide,
+  kPadStart,
+  kPadLeftStick,
+  kPadRightStick,
+  kPadLeftShoulder,
+  kPadRightShoulder,
+  kPadDpadUp,
+  kPadDpadDown,
+  kPadDpadLeft,
+  kPadDpadRight,
+  kPadMisc,
+  kPadPaddle1,
+  kPadPaddle2,
+  kPadPaddle3,
+  kPadPaddle4,
+  kPadTouchpad,
+  kNumPadButtons
+};
+static_assert(kNumPadAxes <= kNumJoystickAxes && kNumPadButtons <= kNumJoystickButtons);
+
 struct TarnKey {
   int16_t index;
   int16_t device;

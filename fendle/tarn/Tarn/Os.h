@@ -57,6 +57,15 @@ class Os {
   static std::vector<KeyEvent> GetInputEvents(OsWindowData* window);
   static int GetNumJoysticks(OsWindowData* window);
   static void RefreshJoysticks(OsWindowData* window);
+  // Joystick slots: a slot's number is the device of its joystick's keys. A
+  // slot stays empty after its joystick leaves, until another one arrives;
+  // the joystick's keys are released as it leaves.
+  static int GetNumJoystickSlots();
+  static bool IsJoystickConnected(int slot);
+  // Whether the slot's joystick is a pad, whose keys follow the pad layout (Key.h).
+  static bool IsJoystickPad(int slot);
+  // The device's own name; empty for an empty slot.
+  static std::string GetJoystickName(int slot);
 
   static void ShowMouseCursor(bool is_shown);
   static void SetMousePosition(int x, int y);

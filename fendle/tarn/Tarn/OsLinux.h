@@ -27,6 +27,18 @@ void AppendHatEvents(int slot, int hat_bits, const Os::KeyEvent& base,
 // The key of joystick button b, or kNoKey for buttons that have none.
 TarnKey JoystickButtonKey(int slot, int button);
 
+// The key of an SDL game-controller button on a pad's slot, or kNoKey.
+TarnKey PadButtonKey(int slot, int sdl_button);
+
+// Events for a move of an SDL game-controller axis (-32768 … 32767; a trigger
+// 0 … 32767) of a pad's slot: the key on the side of the value gets its
+// distance from the centre, the other side is released.
+void AppendPadAxisEvents(int slot, int sdl_axis, int value, const Os::KeyEvent& base,
+                         std::vector<Os::KeyEvent>* out);
+
+// A release of every key of a slot, for a joystick that leaves.
+void AppendSlotReleaseEvents(int slot, const Os::KeyEvent& base, std::vector<Os::KeyEvent>* out);
+
 // A vertical wheel movement (positive: up): the wheel key pressed by the
 // distance, then released.
 void AppendWheelEvents(float delta, const Os::KeyEvent& base, std::vector<Os::KeyEvent>* out);

@@ -245,6 +245,13 @@ float Input::GetKeyPressAmountFrame(const TarnKey& key) const {
   return state != nullptr ? state->frame_press_amount : 0;
 }
 
+float Input::GetJoystickAxis(int device, int axis) const {
+  ASSERT(axis >= 0 && axis < kNumJoystickAxes);
+  const float value = GetKeyPressAmount(TarnKey(JoystickAxisIndex(axis, true), device)) -
+                      GetKeyPressAmount(TarnKey(JoystickAxisIndex(axis, false), device));
+  return std::clamp(value, -1.0f, 1.0f);
+}
+
 bool Input::SetNumJoysticks(int num_joysticks) {
   if (num_joysticks == num_joysticks_) return false;
   joystick_trackers_.assign(num_joysticks, std::vector<KeyTracker>(kNumJoystickKeys));

@@ -25,6 +25,20 @@ namespace {
 
 constexpr int kDefaultPlacement = 100;
 
+// An open joystick; a pad is opened as a game controller, which owns its joystick.
+struct JoystickDevice {
+  SDL_Joystick* joystick = nullptr;
+  SDL_GameController* pad = nullptr;
+
+  void Close() {
+    if (pad)
+      SDL_GameControllerClose(pad);
+    else if (joystick)
+      SDL_JoystickClose(joystick);
+    *this = JoystickDevice();
+  }
+};
+
 using Clock = std::chrono::steady_clock;
 
 struct Platform {
@@ -40,7 +54,7 @@ struct Platform {
   bool is_display_loss_handled = false;
   bool is_vsync_failure_logged = false;
   os_linux::JoystickSlots joystick_slots;
-  std::vector<SDL_Joystick*> joysticks;  // parallel to the slots
+  std::vector<JoystickDevice> joysticks;  // parallel to the slots
   // SDL stamps events with its own millisecond count; one offset per pump
   // carries them to GetTime's clock, so that their order is kept.
   int ticks_offset = 0;
@@ -134,44 +148,89 @@ void OnMouseWheel(const SDL_MouseWheelEvent& e) {
   os_linux::AppendWheelEvents(delta, BaseEvent(e.timestamp), &platform().raw_events);
 }
 
+// Joysticks that SDL knows a pad mapping for are opened as pads.
+JoystickDevice OpenJoystick(int device_index) {
+  JoystickDevice device;
+  if (SDL_IsGameController(device_index)) {
+    device.pad = SDL_GameControllerOpen(device_index);
+    if (device.pad) device.joystick = SDL_GameControllerGetJoystick(device.pad);
+  } else {
+    device.joystick = SDL_JoystickOpen(device_index);
+  }
+  return device;
+}
+
 void AttachJoystick(int device_index) {
   Platform& p = platform();
   SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(device_index);
   if (id < 0 || p.joystick_slots.Find(id) >= 0) return;
-  SDL_Joystick* joystick = SDL_JoystickOpen(device_index);
-  if (!joystick) {
+  JoystickDevice device = OpenJoystick(device_index);
+  if (!device.joystick) {
     LOG("Could not open joystick %d: %s\n", device_index, SDL_GetError());
+    device.Close();
     return;
   }
-  const int slot = p.joystick_slots.Attach(SDL_JoystickInstanceID(joystick));
-  if (slot >= static_cast<int>(p.joysticks.size())) p.joysticks.resize(slot + 1, nullptr);
-  p.joysticks[slot] = joystick;
+  const int slot = p.joystick_slots.Attach(SDL_JoystickInstanceID(device.joystick));
+  if (slot >= static_cast<int>(p.joysticks.size())) p.joysticks.resize(slot + 1);
+  p.joysticks[slot] = device;
+  LOG("%s #%d connected: %s\n", device.pad ? "Pad" : "Joystick", slot + 1,
+      Os::GetJoystickName(slot).c_str());
 }
 
-void DetachJoystick(SDL_JoystickID id) {
+void DetachJoystick(SDL_JoystickID id, Uint32 timestamp) {
   Platform& p = platform();
   const int slot = p.joystick_slots.Detach(id);
   if (slot < 0) return;
-  SDL_JoystickClose(p.joysticks[slot]);
-  p.joysticks[slot] = nullptr;
+  os_linux::AppendSlotReleaseEvents(slot, BaseEvent(timestamp), &p.raw_events);
+  LOG("%s #%d disconnected\n", p.joysticks[slot].pad ? "Pad" : "Joystick", slot + 1);
+  p.joysticks[slot].Close();
+}
+
+// The slot of a joystick that reports as a plain joystick, or -1: a pad's
+// elements come through its pad events.
+int PlainJoystickSlot(SDL_JoystickID id) {
+  const int slot = platform().joystick_slots.Find(id);
+  return slot >= 0 && !platform().joysticks[slot].pad ? slot : -1;
+}
+
+int PadSlot(SDL_JoystickID id) {
+  const int slot = platform().joystick_slots.Find(id);
+  return slot >= 0 && platform().joysticks[slot].pad ? slot : -1;
 }
 
 void OnJoystickAxis(const SDL_JoyAxisEvent& e) {
-  const int slot = platform().joystick_slots.Find(e.which);
+  const int slot = PlainJoystickSlot(e.which);
   if (slot < 0 || e.axis >= kNumJoystickAxes) return;
   os_linux::AppendAxisEvents(slot, e.axis, os_linux::ScaleAxis(e.value), BaseEvent(e.timestamp),
                              &platform().raw_events);
 }
 
 void OnJoystickHat(const SDL_JoyHatEvent& e) {
-  const int slot = platform().joystick_slots.Find(e.which);
+  const int slot = PlainJoystickSlot(e.which);
   if (slot < 0 || e.hat != 0) return;
   os_linux::AppendHatEvents(slot, e.value, BaseEvent(e.timestamp), &platform().raw_events);
 }
 
 void OnJoystickButton(const SDL_JoyButtonEvent& e) {
-  const int slot = platform().joystick_slots.Find(e.which);
+  const int slot = PlainJoystickSlot(e.which);
   const TarnKey key = os_linux::JoystickButtonKey(slot, e.button);
+  if (slot < 0 || key == kNoKey) return;
+  Os::KeyEvent event = BaseEvent(e.timestamp);
+  event.key = key;
+  event.press_amount = e.state == SDL_PRESSED ? 1 : 0;
+  Append(event);
+}
+
+void OnPadAxis(const SDL_ControllerAxisEvent& e) {
+  const int slot = PadSlot(e.which);
+  if (slot < 0) return;
+  os_linux::AppendPadAxisEvents(slot, e.axis, e.value, BaseEvent(e.timestamp),
+                                &platform().raw_events);
+}
+
+void OnPadButton(const SDL_ControllerButtonEvent& e) {
+  const int slot = PadSlot(e.which);
+  const TarnKey key = os_linux::PadButtonKey(slot, e.button);
   if (slot < 0 || key == kNoKey) return;
   Os::KeyEvent event = BaseEvent(e.timestamp);
   event.key = key;
@@ -223,7 +282,7 @@ void Dispatch(const SDL_Event& e) {
       AttachJoystick(e.jdevice.which);
       break;
     case SDL_JOYDEVICEREMOVED:
-      DetachJoystick(e.jdevice.which);
+      DetachJoystick(e.jdevice.which, e.jdevice.timestamp);
       break;
     case SDL_JOYAXISMOTION:
       OnJoystickAxis(e.jaxis);
@@ -234,6 +293,13 @@ void Dispatch(const SDL_Event& e) {
     case SDL_JOYBUTTONDOWN:
     case SDL_JOYBUTTONUP:
       OnJoystickButton(e.jbutton);
+      break;
+    case SDL_CONTROLLERAXISMOTION:
+      OnPadAxis(e.caxis);
+      break;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+      OnPadButton(e.cbutton);
       break;
     default:
       break;
@@ -315,8 +381,12 @@ void Os::Init() {
   } else {
     platform().is_video_ready = true;
   }
-  if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0)
-    LOG("Joysticks are not available: %s\n", SDL_GetError());
+  // Pads come with the joysticks: SDL's mapping database names their elements.
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+    LOG("Pads are not available: %s\n", SDL_GetError());
+    if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0)
+      LOG("Joysticks are not available: %s\n", SDL_GetError());
+  }
   SDL_GetGlobalMouseState(&platform().cursor_x, &platform().cursor_y);
   platform().last_pump_time = GetTime();
 }
@@ -325,15 +395,14 @@ void Os::ShutDown() {
   Platform& p = platform();
   for (OsWindowData* w : p.windows) CloseWindow(w);
   p.windows.clear();
-  for (SDL_Joystick* joystick : p.joysticks)
-    if (joystick) SDL_JoystickClose(joystick);
+  for (JoystickDevice& device : p.joysticks) device.Close();
   const bool is_display_lost = p.is_display_lost;
   const Clock::time_point zero_time = p.zero_time;  // the clock runs on
   p = Platform();
   p.zero_time = zero_time;
   // Closing the video of a lost display waits for replies that never come.
   if (is_display_lost)
-    SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_JOYSTICK);
   else
     SDL_Quit();
 }
@@ -480,11 +549,32 @@ void Os::RefreshJoysticks(OsWindowData* window) {
   Platform& p = platform();
   SDL_JoystickUpdate();
   for (int slot = 0; slot < p.joystick_slots.GetNumSlots(); slot++) {
-    SDL_Joystick* joystick = p.joysticks[slot];
+    SDL_Joystick* joystick = p.joysticks[slot].joystick;
     if (joystick && !SDL_JoystickGetAttached(joystick))
-      DetachJoystick(p.joystick_slots.GetInstanceId(slot));
+      DetachJoystick(p.joystick_slots.GetInstanceId(slot), SDL_GetTicks());
   }
   for (int i = 0; i < SDL_NumJoysticks(); i++) AttachJoystick(i);
+}
+
+int Os::GetNumJoystickSlots() {
+  return platform().joystick_slots.GetNumSlots();
+}
+
+bool Os::IsJoystickConnected(int slot) {
+  const Platform& p = platform();
+  return slot >= 0 && slot < p.joystick_slots.GetNumSlots() && p.joysticks[slot].joystick;
+}
+
+bool Os::IsJoystickPad(int slot) {
+  return IsJoystickConnected(slot) && platform().joysticks[slot].pad;
+}
+
+std::string Os::GetJoystickName(int slot) {
+  if (!IsJoystickConnected(slot)) return "";
+  const JoystickDevice& device = platform().joysticks[slot];
+  const char* name =
+      device.pad ? SDL_GameControllerName(device.pad) : SDL_JoystickName(device.joystick);
+  return name ? name : "";
 }
 
 void Os::ShowMouseCursor(bool is_shown) {

@@ -1,6 +1,9 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <utility>
 
 #include "Tarn/OsLinux.h"
 
@@ -88,6 +91,16 @@ TarnKey KeyFromScancode(int scancode) {
       return kKeyPrintScreen;
     case SDL_SCANCODE_CAPSLOCK:
       return kKeyCapsLock;
+    case SDL_SCANCODE_NUMLOCKCLEAR:
+      return kKeyNumLock;
+    case SDL_SCANCODE_SCROLLLOCK:
+      return kKeyScrollLock;
+    case SDL_SCANCODE_PAUSE:
+      return kKeyPause;
+    case SDL_SCANCODE_INSERT:
+      return kKeyInsert;
+    case SDL_SCANCODE_KP_EQUALS:
+      return kKeyPadEquals;
     case SDL_SCANCODE_LSHIFT:
       return kKeyLeftShift;
     case SDL_SCANCODE_RSHIFT:
@@ -150,6 +163,71 @@ void AppendHatEvents(int slot, int hat_bits, const Os::KeyEvent& base,
 TarnKey JoystickButtonKey(int slot, int button) {
   return button >= 0 && button < kNumJoystickButtons ? TarnKey(JoystickButtonIndex(button), slot)
                                                      : kNoKey;
+}
+
+TarnKey PadButtonKey(int slot, int sdl_button) {
+  static const std::pair<SDL_GameControllerButton, PadButton> kButtons[] = {
+      {SDL_CONTROLLER_BUTTON_A, kPadA},
+      {SDL_CONTROLLER_BUTTON_B, kPadB},
+      {SDL_CONTROLLER_BUTTON_X, kPadX},
+      {SDL_CONTROLLER_BUTTON_Y, kPadY},
+      {SDL_CONTROLLER_BUTTON_BACK, kPadBack},
+      {SDL_CONTROLLER_BUTTON_GUIDE, kPadGuide},
+      {SDL_CONTROLLER_BUTTON_START, kPadStart},
+      {SDL_CONTROLLER_BUTTON_LEFTSTICK, kPadLeftStick},
+      {SDL_CONTROLLER_BUTTON_RIGHTSTICK, kPadRightStick},
+      {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, kPadLeftShoulder},
+      {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, kPadRightShoulder},
+      {SDL_CONTROLLER_BUTTON_DPAD_UP, kPadDpadUp},
+      {SDL_CONTROLLER_BUTTON_DPAD_DOWN, kPadDpadDown},
+      {SDL_CONTROLLER_BUTTON_DPAD_LEFT, kPadDpadLeft},
+      {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, kPadDpadRight},
+      {SDL_CONTROLLER_BUTTON_MISC1, kPadMisc},
+      {SDL_CONTROLLER_BUTTON_PADDLE1, kPadPaddle1},
+      {SDL_CONTROLLER_BUTTON_PADDLE2, kPadPaddle2},
+      {SDL_CONTROLLER_BUTTON_PADDLE3, kPadPaddle3},
+      {SDL_CONTROLLER_BUTTON_PADDLE4, kPadPaddle4},
+      {SDL_CONTROLLER_BUTTON_TOUCHPAD, kPadTouchpad},
+  };
+  for (const auto& [sdl, pad] : kButtons)
+    if (sdl == sdl_button) return TarnKey(JoystickButtonIndex(pad), slot);
+  return kNoKey;
+}
+
+void AppendPadAxisEvents(int slot, int sdl_axis, int value, const Os::KeyEvent& base,
+                         std::vector<Os::KeyEvent>* out) {
+  static const std::pair<SDL_GameControllerAxis, PadAxis> kAxes[] = {
+      {SDL_CONTROLLER_AXIS_LEFTX, kPadLeftX},
+      {SDL_CONTROLLER_AXIS_LEFTY, kPadLeftY},
+      {SDL_CONTROLLER_AXIS_RIGHTX, kPadRightX},
+      {SDL_CONTROLLER_AXIS_RIGHTY, kPadRightY},
+      {SDL_CONTROLLER_AXIS_TRIGGERLEFT, kPadLeftTrigger},
+      {SDL_CONTROLLER_AXIS_TRIGGERRIGHT, kPadRightTrigger},
+  };
+  auto axis = std::find_if(std::begin(kAxes), std::end(kAxes),
+                           [&](const auto& a) { return a.first == sdl_axis; });
+  if (axis == std::end(kAxes)) return;
+  const float amount = std::clamp(value / 32767.0f, -1.0f, 1.0f);
+  const TarnKey positive(JoystickAxisIndex(axis->second, true), slot),
+      negative(JoystickAxisIndex(axis->second, false), slot);
+  // The far side first: a stick that crosses the centre between two reports
+  // must not stay down on the side it left.
+  Os::KeyEvent event = base;
+  event.key = amount >= 0 ? negative : positive;
+  event.press_amount = 0;
+  out->push_back(event);
+  event.key = amount >= 0 ? positive : negative;
+  event.press_amount = std::abs(amount);
+  out->push_back(event);
+}
+
+void AppendSlotReleaseEvents(int slot, const Os::KeyEvent& base, std::vector<Os::KeyEvent>* out) {
+  Os::KeyEvent event = base;
+  event.press_amount = 0;
+  for (int index = 0; index < kNumJoystickKeys; index++) {
+    event.key = TarnKey(index, slot);
+    out->push_back(event);
+  }
 }
 
 void AppendWheelEvents(float delta, const Os::KeyEvent& base, std::vector<Os::KeyEvent>* out) {
