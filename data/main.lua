@@ -4,7 +4,8 @@
 -- Words after the program path (flags keep their "--" form):
 --   autoplay     the title screen plays a demo game behind the title
 --   frames=N     end after N frames
---   shot=PATH    with frames=N, save a screenshot to PATH at the last frame
+--   shot=PATH    with frames=N, save a screenshot to PATH (relative to the folder
+--                the program was started in) at the last frame
 --   seed=N       seed the random numbers (the same valley every time)
 --   plainmist    draw the mist without shaders until one is picked on the Options screen
 --   options      start on the Options screen (for its screenshot)
@@ -478,6 +479,7 @@ function fendle.update()
   local frames = tonumber(fendle.words.frames)
   if frames and clock.frame == frames then
     local path = fendle.words.shot
+    if path and path:sub(1, 1) ~= "/" then path = GetStartDirectory() .. path end
     if path then
       fendle.screenshot(path, function(ok)
         print((ok and "screenshot saved to " or "could not save a screenshot to ") .. path)

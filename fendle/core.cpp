@@ -25,6 +25,8 @@
 #include "fendle/core_texture.h"
 #include "fendle/debug.h"
 #include "fendle/error_screen.h"
+#include "fendle/game_folder.h"
+#include "fendle/game_identity.h"
 #include "fendle/os.h"
 #include "fendle/perfbar.h"
 #include "fendle/script_watch.h"
@@ -115,6 +117,19 @@ void printHelp() {
     LOG("%s: %s\n", name.c_str(), description.c_str());
     printf("%s: %s\n", name.c_str(), description.c_str());
   }
+}
+
+// Everything after this reads the game's files by relative paths, and the
+// identity names the window, the configuration folder and the crash files.
+GameIdentity enterGame(const std::string& title, const std::string& font_file, int width,
+                       int height, const char* argv0) {
+  enterGameFolder(argv0);
+  const GameIdentity game =
+      loadGameIdentity(kGameIdentityFile, currentGameIdentity(title, font_file, width, height));
+  useGameIdentity(game);
+  phys_screenx = game.width;
+  phys_screeny = game.height;
+  return game;
 }
 
 void openWindow(const std::string& title, int width, int height) {
@@ -322,6 +337,7 @@ void fendle_init(const std::string& title, const std::string& font_file, int wid
   SetFatalErrorHandler(fatal, false);
   installStopSignalHandlers();
   System::Init();
+  const GameIdentity game = enterGame(title, font_file, width, height, argv[0]);
   setInitFlagFile("fendle/settings");
   const char** args = const_cast<const char**>(argv);
   initProgram(&argc, &args);
@@ -330,9 +346,9 @@ void fendle_init(const std::string& title, const std::string& font_file, int wid
     printHelp();
     return;
   }
-  openWindow(title, width, height);
+  openWindow(game.title, game.width, game.height);
   probeScreenshotBuffer();
-  InitDefaultFrameStyle(loadDefaultFont(font_file));
+  InitDefaultFrameStyle(loadDefaultFont(game.font));
   buildFrameTree();
   ScriptWatch watch;
   if (FLAGS_watch && !watch.Watch({"data", "fendle"})) LOG("No script folder to watch\n");

@@ -22,10 +22,10 @@
 
 using std::string;
 
-const char game_version[] = "1.1";
-const char game_fullname[] = "Mist Vale";
-const char game_midname[] = "MistVale";
-const char game_slug[] = "mist_vale";
+const char* game_version = "1.1";
+const char* game_fullname = "Mist Vale";
+const char* game_midname = "MistVale";
+const char* game_slug = "mist_vale";
 const char game_platform[] = "linux";
 
 string directory_delimiter = "/";
@@ -111,14 +111,6 @@ bool fileExists(const string& path) {
   return stat(path.c_str(), &st) == 0;
 }
 
-// "/proc/self/exe" would name whichever program reads it, so keep its target.
-string selfExecutable() {
-  char buffer[PATH_MAX];
-  ssize_t length = readlink("/proc/self/exe", buffer, sizeof(buffer));
-  if (length <= 0 || length >= static_cast<ssize_t>(sizeof(buffer))) return string();
-  return string(buffer, length);
-}
-
 string homeDirectory() {
   const char* home = getenv("HOME");
   if (home && *home) return home;
@@ -141,9 +133,17 @@ void SignalHandler::signal_h(int signal, siginfo_t* info, void* context) {
   HandleFault(__FILE__, __LINE__, cause, faultingInstruction(context));
 }
 
+// "/proc/self/exe" would name whichever program reads it, so keep its target.
+string runningExecutable() {
+  char buffer[PATH_MAX];
+  ssize_t length = readlink("/proc/self/exe", buffer, sizeof(buffer));
+  if (length <= 0 || length >= static_cast<ssize_t>(sizeof(buffer))) return string();
+  return string(buffer, length);
+}
+
 void set_exename(int* argc, const char*** argv) {
   CHECK(*argc >= 1);
-  loc_exename = selfExecutable();
+  loc_exename = runningExecutable();
   if (loc_exename.empty() || !fileExists(loc_exename)) {
     loc_exename = (*argv)[0];
     if (!fileExists(loc_exename)) loc_exename += ".exe";

@@ -8,16 +8,20 @@
 
 #include "fendle/args.h"
 
-extern const char game_version[];
-extern const char game_fullname[];
-extern const char game_midname[];
-extern const char game_slug[];
+// The game's identity: Mist Vale's until a game states its own at start-up
+// (useGameIdentity in fendle/game_identity).
+extern const char* game_version;
+extern const char* game_fullname;
+extern const char* game_midname;
+extern const char* game_slug;
 extern const char game_platform[];
 
 extern std::string directory_delimiter;
 
 DECLARE_FLAG_BOOL(addr2line);
 
+// The file of the running program, or empty when the system cannot say.
+std::string runningExecutable();
 // Start-up hook (priority -100): records the path of the running executable.
 void set_exename(int* argc, const char*** argv);
 std::string exename();

@@ -14,6 +14,7 @@
 #include "fendle/bind/ScriptHolder.h"
 #include "fendle/core_lualib.h"
 #include "fendle/core_script.h"
+#include "fendle/game_folder.h"
 #include "fendle/os.h"
 
 namespace {
@@ -61,6 +62,10 @@ int w_GetConfigDirectory(lua_State* L) {
 
 int w_GetDesktopDirectory(lua_State* L) {
   return pushKept(L, getDesktopDirectory);
+}
+
+int w_GetStartDirectory(lua_State* L) {
+  return pushKept(L, getStartDirectory);
 }
 
 int w_GetMidName(lua_State* L) {
@@ -183,6 +188,7 @@ const bind::Entry kFunctions[] = {
     {"MakeConfigDirectory", w_MakeConfigDirectory},
     {"GetConfigDirectory", w_GetConfigDirectory, "", "string"},
     {"GetDesktopDirectory", w_GetDesktopDirectory, "", "string"},
+    {"GetStartDirectory", w_GetStartDirectory, "", "string"},
     {"GetMidName", w_GetMidName, "", "string"},
     {"ShowMouseCursor", w_ShowMouseCursor, "bool"},
     {"GetMouseY", w_GetMouseY, "", "int"},
