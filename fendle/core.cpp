@@ -24,6 +24,7 @@
 #include "fendle/debug.h"
 #include "fendle/os.h"
 #include "fendle/perfbar.h"
+#include "fendle/session.h"
 #include "fendle/sound.h"
 #include "fendle/stop_signals.h"
 
@@ -143,10 +144,10 @@ void runFrames(int argc, char** argv) {
     system()->Think();
     int now = system()->GetTime();
     answerScriptDialogs();
-    callScriptFrame(now - last);
+    callScriptFrame(sessionLoopMs(now - last));
     reloadOnKey(argc, argv, &reload_latched);
     finishScriptFrame();
-    if (isExitAsked()) window()->Destroy();
+    if (isExitAsked() || isReplayFinished()) window()->Destroy();
     last = now;
   }
 }
@@ -227,8 +228,8 @@ void answerScriptDialogs() {
   }
 }
 
-void fendle_init(const std::string& title, const std::string& font_file, int width, int height,
-                 int argc, char** argv) {
+int fendle_init(const std::string& title, const std::string& font_file, int width, int height,
+                int argc, char** argv) {
   phys_screenx = width;
   phys_screeny = height;
   LogToFunction(log_to_debugstring, false);
@@ -241,8 +242,9 @@ void fendle_init(const std::string& title, const std::string& font_file, int wid
   argv = const_cast<char**>(args);
   if (FLAGS_help) {
     printHelp();
-    return;
+    return 0;
   }
+  if (!beginSession(&argc, &argv)) return kExitUnusableSession;
   openWindow(title, width, height);
   probeScreenshotBuffer();
   InitDefaultFrameStyle(loadDefaultFont(font_file));
@@ -252,11 +254,13 @@ void fendle_init(const std::string& title, const std::string& font_file, int wid
   keys.BeginKeyListening();
   runFrames(argc, argv);
   keys.StopKeyListening();
+  endSession();
   meltdown();
   luashutdown();
   clean_up_sounds();
   System::ShutDown();
   LOG("exiting");
+  return 0;
 }
 
 void luainit(int argc, char** argv) {
