@@ -30,6 +30,7 @@
 #include "fendle/os.h"
 #include "fendle/perfbar.h"
 #include "fendle/script_watch.h"
+#include "fendle/session.h"
 #include "fendle/sound.h"
 #include "fendle/stop_signals.h"
 
@@ -217,12 +218,12 @@ void runFrames(int argc, char** argv, ScriptWatch* watch) {
     system()->Think();
     int now = system()->GetTime();
     answerScriptDialogs();
-    callScriptFrame(now - last);
+    callScriptFrame(sessionLoopMs(now - last));
     reloadOnKey(argc, argv, &reload_latched);
     reloadOnSave(argc, argv, watch, now);
     closeFailedScripts();
     finishScriptFrame();
-    if (isExitAsked()) window()->Destroy();
+    if (isExitAsked() || isReplayFinished()) window()->Destroy();
     last = now;
   }
 }
@@ -329,8 +330,8 @@ void answerScriptDialogs() {
   }
 }
 
-void fendle_init(const std::string& title, const std::string& font_file, int width, int height,
-                 int argc, char** argv) {
+int fendle_init(const std::string& title, const std::string& font_file, int width, int height,
+                int argc, char** argv) {
   phys_screenx = width;
   phys_screeny = height;
   LogToFunction(log_to_debugstring, false);
@@ -344,8 +345,9 @@ void fendle_init(const std::string& title, const std::string& font_file, int wid
   argv = const_cast<char**>(args);
   if (FLAGS_help) {
     printHelp();
-    return;
+    return 0;
   }
+  if (!beginSession(&argc, &argv)) return kExitUnusableSession;
   openWindow(game.title, game.width, game.height);
   probeScreenshotBuffer();
   InitDefaultFrameStyle(loadDefaultFont(game.font));
@@ -357,11 +359,13 @@ void fendle_init(const std::string& title, const std::string& font_file, int wid
   keys.BeginKeyListening();
   runFrames(argc, argv, &watch);
   keys.StopKeyListening();
+  endSession();
   if (scriptsAreRunning()) meltdown();
   if (L) luashutdown();
   clean_up_sounds();
   System::ShutDown();
   LOG("exiting");
+  return 0;
 }
 
 namespace {

@@ -28,9 +28,10 @@ void log_to_debugstring(const std::string& line);
 // the host's failure path.
 void fatal(const std::string& message);
 
-// Runs the whole program: start-up, frame loop and shut-down.
-void fendle_init(const std::string& title, const std::string& font_file, int width, int height,
-                 int argc, char** argv);
+// Runs the whole program: start-up, frame loop and shut-down. Returns the
+// program's exit status: 0, or kExitUnusableSession (fendle/session.h).
+int fendle_init(const std::string& title, const std::string& font_file, int width, int height,
+                int argc, char** argv);
 
 // The scripts' globals that the host calls.
 enum ScriptGlobal {

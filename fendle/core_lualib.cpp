@@ -20,6 +20,62 @@ boost::lagged_fibonacci9689& rngstate() {
   return generator;
 }
 
+// The session clock: off, or its start in seconds since 1970 and the
+// milliseconds handed to the scripts since.
+bool gSessionClockOn = false;
+int64_t gSessionStart = 0;
+int64_t gSessionMs = 0;
+
+double sessionSeconds() {
+  return double(gSessionStart) + double(gSessionMs / 1000);
+}
+
+// Calls the library function kept as upvalue 1 with the arguments as they stand.
+int callOriginal(lua_State* L) {
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_insert(L, 1);
+  lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+  return lua_gettop(L);
+}
+
+int w_os_time(lua_State* L) {
+  if (!lua_isnoneornil(L, 1)) return callOriginal(L);
+  lua_pushnumber(L, sessionSeconds());
+  return 1;
+}
+
+int w_os_date(lua_State* L) {
+  if (!lua_isnoneornil(L, 2)) return callOriginal(L);
+  if (lua_isnoneornil(L, 1)) {
+    lua_settop(L, 0);
+    lua_pushliteral(L, "%c");
+  }
+  lua_settop(L, 1);
+  lua_pushnumber(L, sessionSeconds());
+  return callOriginal(L);
+}
+
+int w_os_clock(lua_State* L) {
+  lua_pushnumber(L, double(gSessionMs) / 1000);
+  return 1;
+}
+
+void replaceOsFunction(lua_State* L, const char* name, lua_CFunction function) {
+  lua_getfield(L, -1, name);
+  lua_pushcclosure(L, function, 1);
+  lua_setfield(L, -2, name);
+}
+
+void openSessionClock(lua_State* L) {
+  lua_getglobal(L, "os");
+  if (lua_istable(L, -1)) {
+    replaceOsFunction(L, "time", w_os_time);
+    replaceOsFunction(L, "date", w_os_date);
+    replaceOsFunction(L, "clock", w_os_clock);
+  }
+  lua_pop(L, 1);
+}
+
 // Appends one traceback entry for `ar` (already filled by lua_getstack).
 void addEntry(lua_State* L, lua_Debug* ar, luaL_Buffer* b) {
   lua_getinfo(L, "Snl", ar);
@@ -179,4 +235,19 @@ void fendle_open_lualib(lua_State* L) {
   lua_pushcfunction(L, w_math_randomseed);
   lua_setfield(L, -2, "randomseed");
   lua_pop(L, 1);
+  if (gSessionClockOn) openSessionClock(L);
+}
+
+void seedScriptRandom(uint32_t seed) {
+  rngstate().seed(seed);
+}
+
+void useSessionClock(int64_t start_seconds) {
+  gSessionClockOn = true;
+  gSessionStart = start_seconds;
+  gSessionMs = 0;
+}
+
+void advanceSessionClock(int ms) {
+  gSessionMs += ms;
 }

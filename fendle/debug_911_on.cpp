@@ -20,6 +20,7 @@ Dump gDumpState = Dump::kNotBegun;
 int gDumpFd = -1;
 bool gDumpFailed = false;
 char gDumpPath[128];
+char gSessionPath[4096];
 
 bool writeAll(int fd, const char* text, size_t length) {
   while (length > 0) {
@@ -88,7 +89,12 @@ void Prepare911(const char* file, int line) {
   snprintf(tag, sizeof(tag), "%s-%s-%s", game_slug, game_version, game_platform);
   snprintf(line_text, sizeof(line_text), "%d", line);
   snprintf(size_text, sizeof(size_text), "%d", exesize());
-  const char* const argv[] = {"data/reporter", game_slug, gDumpPath, tag, file,
-                              line_text,       size_text, nullptr};
+  const char* argv[] = {"data/reporter", game_slug, gDumpPath, tag,    file,
+                        line_text,       size_text, nullptr,   nullptr};
+  if (gSessionPath[0]) argv[7] = gSessionPath;
   SpawnProcess(argv);
+}
+
+void setReportedSession(const char* path) {
+  snprintf(gSessionPath, sizeof(gSessionPath), "%s", path);
 }

@@ -21,3 +21,7 @@ void appendToDebugDump(const char* line, size_t length);
 // Closes the dump (beginning it first when nothing did) and starts
 // "data/reporter" on it without waiting.
 void Prepare911(const char* file, int line);
+
+// A recorded session that the reporter is to get with the dump, as the last
+// argument: set when the recording starts, so that the crash path has it ready.
+void setReportedSession(const char* path);

@@ -1,6 +1,5 @@
 #include "fendle/core.h"
 
 int main(int argc, char** argv) {
-  fendle_init("Mist Vale", "Chunkfive.otf", 1024, 768, argc, argv);
-  return 0;
+  return fendle_init("Mist Vale", "Chunkfive.otf", 1024, 768, argc, argv);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Tarn/PlatformTap.h"
 #include "Tarn/System.h"
 #include "Tarn/TarnWindow.h"
 
@@ -352,10 +353,10 @@ void Input::Think(bool lost_focus, int dt) {
   ApplyCursorRule();
   ThinkJoysticks(&lost_focus, dt);
   OsWindowData* os_window = window_->GetOsData();
-  std::vector<Os::KeyEvent> events = Os::GetInputEvents(os_window);
-  int window_x, window_y;
-  Os::GetWindowPosition(os_window, &window_x, &window_y);
-  Replay(lost_focus, events, window_x, window_y);
+  InputFrame frame{lost_focus, Os::GetInputEvents(os_window)};
+  Os::GetWindowPosition(os_window, &frame.window_x, &frame.window_y);
+  if (PlatformTap* tap = PlatformTap::Installed()) tap->OnInput(&frame);
+  Replay(frame.lost_focus, frame.events, frame.window_x, frame.window_y);
 }
 
 void Input::ThinkJoysticks(bool* lost_focus, int dt) {

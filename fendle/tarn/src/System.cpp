@@ -8,6 +8,7 @@
 #include "Tarn/FrameStyle.h"
 #include "Tarn/Input.h"
 #include "Tarn/Os.h"
+#include "Tarn/PlatformTap.h"
 #include "Tarn/Sound.h"
 #include "Tarn/TarnWindow.h"
 
@@ -88,7 +89,8 @@ int System::Think() {
   }
   int now = Os::GetTime();
   if (is_vsync_requested) now = PaceFrame(now);
-  const int dt = now - old_time_;
+  int dt = now - old_time_;
+  if (PlatformTap* tap = PlatformTap::Installed()) tap->OnFrameTime(&dt);
   refresh_rate_query_timer_ -= dt;
   old_time_ = now;
   fps_history_.Sample(frame_count_, now);

@@ -8,6 +8,7 @@
 #include "Tarn/Input.h"
 #include "Tarn/OpenGl.h"
 #include "Tarn/Os.h"
+#include "Tarn/PlatformTap.h"
 #include "Tarn/TableauFrame.h"
 
 bool TarnWindowSettings::operator==(const TarnWindowSettings& other) const {
@@ -177,6 +178,7 @@ int TarnWindow::Think(int dt) {
   // The platform reports gains of focus too, so the focus chain follows both ways.
   bool was_in_focus = is_in_focus_, lost_focus = false;
   Os::GetWindowFocusState(os_data_, &is_in_focus_, &lost_focus);
+  if (PlatformTap* tap = PlatformTap::Installed()) tap->OnFocus(&is_in_focus_, &lost_focus);
   if (lost_focus || (is_in_focus_ && !was_in_focus)) SetFocusChainState(is_in_focus_);
   is_minimized_ = Os::IsWindowMinimized(os_data_);
   if (!is_full_screen_) Os::GetWindowPosition(os_data_, &window_x_, &window_y_);
