@@ -59,14 +59,21 @@ class DebugStack {
   vector<StackPrinter*> entries_;
 };
 
+// The debug stack and the crash functions are made on first use and never
+// destroyed. The crash path reads them through these pointers, which stay null
+// until then: making them there could allocate, or register a destructor,
+// while the heap is what failed.
+std::atomic<DebugStack*> gDebugStack{nullptr};
+std::atomic<vector<void (*)()>*> gCrashFunctions{nullptr};
+
 DebugStack& debugStack() {
-  static DebugStack stack;
-  return stack;
+  static DebugStack* const stack = gDebugStack = new DebugStack;
+  return *stack;
 }
 
 vector<void (*)()>& crashFunctions() {
-  static vector<void (*)()> functions;
-  return functions;
+  static vector<void (*)()>* const functions = gCrashFunctions = new vector<void (*)()>;
+  return *functions;
 }
 
 bool gStackTrace = true;
@@ -437,10 +444,12 @@ void printLuaStack() {
 }
 
 void printDebugStack(const void* start, bool exact) {
-  const vector<StackPrinter*>& entries = debugStack().entries();
-  for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
-    CRASH_LOG("Stack entry:\n");
-    (*it)->Print();
+  if (const DebugStack* stack = gDebugStack.load()) {
+    const vector<StackPrinter*>& entries = stack->entries();
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+      CRASH_LOG("Stack entry:\n");
+      (*it)->Print();
+    }
   }
   printLuaStack();
   CRASH_LOG("End of stack\n");
@@ -590,8 +599,9 @@ void unregisterCrashFunction(void (*fct)()) {
 }
 
 void CrashHandler(const char* file, int line) {
-  const vector<void (*)()>& cfc = crashFunctions();
-  for (auto it = cfc.rbegin(); it != cfc.rend(); ++it) (*it)();
+  const vector<void (*)()>* functions = gCrashFunctions.load();
+  if (!functions) return;
+  for (auto it = functions->rbegin(); it != functions->rend(); ++it) (*it)();
 }
 
 std::deque<string>& dbgrecord() {
