@@ -369,18 +369,39 @@ bool IsVisibleVideoDriver() {
   return !is_headless || SDL_getenv("SDL_VIDEODRIVER") != nullptr;
 }
 
+// An X display that is named but does not answer at once (a busy server) gets
+// a few more tries before the program settles for none.
+bool RetryTheNamedDisplay() {
+  const char* display = SDL_getenv("DISPLAY");
+  if (!display || !*display || SDL_getenv("SDL_VIDEODRIVER")) return false;
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  bool started = false;
+  for (int attempt = 0; attempt < 5 && !started; ++attempt) {
+    if (attempt > 0) SDL_Delay(200);
+    started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (!started) LOG("The display %s does not answer: %s\n", display, SDL_GetError());
+  }
+  SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+  return started;
+}
+
+bool StartVideo() {
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    LOG("Could not start the video subsystem: %s\n", SDL_GetError());
+    return false;
+  }
+  if (IsVisibleVideoDriver()) return true;
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (RetryTheNamedDisplay()) return true;
+  LOG("Could not start the video subsystem: no display\n");
+  return false;
+}
+
 }  // namespace
 
 void Os::Init() {
   platform().zero_time = Clock::now();
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    LOG("Could not start the video subsystem: %s\n", SDL_GetError());
-  } else if (!IsVisibleVideoDriver()) {
-    LOG("Could not start the video subsystem: no display\n");
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  } else {
-    platform().is_video_ready = true;
-  }
+  platform().is_video_ready = StartVideo();
   // Pads come with the joysticks: SDL's mapping database names their elements.
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
     LOG("Pads are not available: %s\n", SDL_GetError());
