@@ -25,16 +25,20 @@ bool replaceBuffer(std::vector<T>& kept, GLenum pointer_name, size_t count, Give
   return true;
 }
 
+// The selection buffer comes back to the script as a table as long as the
+// buffer, so it is held to a size whose table stays small.
+constexpr size_t kMaxSelectNames = size_t{1} << 20;
+
 // A buffer size; negative ones go on to GL, which refuses them.
-GLsizei bufferSizeArg(lua_State* L, const char* member) {
+GLsizei bufferSizeArg(lua_State* L, size_t most, const char* member) {
   GLsizei size = toInt(L, 1);
-  need(L, size <= static_cast<GLsizei>(kMaxValues), member);
+  need(L, size <= static_cast<GLsizei>(most), member);
   return size;
 }
 
 int gl_SelectBuffer(lua_State* L) {
   need(L, lua_isnumber(L, 1), "SelectBuffer");
-  GLsizei size = bufferSizeArg(L, "SelectBuffer");
+  GLsizei size = bufferSizeArg(L, kMaxSelectNames, "SelectBuffer");
   size_t count = static_cast<size_t>(std::max(size, 0));
   if (!replaceBuffer(gSelectBuffer, GL_SELECTION_BUFFER_POINTER, count,
                      [&](GLuint* p) { glSelectBuffer(size, p); }))
@@ -48,7 +52,7 @@ int gl_SelectBuffer(lua_State* L) {
 int gl_FeedbackBuffer(lua_State* L) {
   need(L, lua_isnumber(L, 1) && lua_isstring(L, 2), "FeedbackBuffer");
   GLenum type = enumArg(L, 2, "FeedbackBuffer");
-  GLsizei size = bufferSizeArg(L, "FeedbackBuffer");
+  GLsizei size = bufferSizeArg(L, kMaxValues, "FeedbackBuffer");
   if (!replaceBuffer(gFeedbackBuffer, GL_FEEDBACK_BUFFER_POINTER, std::max(size, 0),
                      [&](GLfloat* p) { glFeedbackBuffer(size, type, p); }))
     return luaL_error(L, "not enough memory");

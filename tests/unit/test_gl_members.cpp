@@ -279,6 +279,7 @@ TEST_F(GlMembers, ScriptCountsAndSizesAreCapped) {
       {"gl.GenLists(2147483647)", ARG("GenLists")},
       {"gl.DeleteLists(1, 2147483647)", ARG("DeleteLists")},
       {"gl.SelectBuffer(2147483647)", ARG("SelectBuffer")},
+      {"gl.SelectBuffer(1048577)", ARG("SelectBuffer")},
       {"gl.FeedbackBuffer(2147483647, '3D')", ARG("FeedbackBuffer")},
       {"gl.Map('MAP1_VERTEX_3', 0, 1, {0, 0, 0, 1, 1, 1}) gl.Enable('MAP1_VERTEX_3')"
        "gl.MapGrid(2147483647, 0, 1) gl.EvalMesh('POINT', -2147483648, 2147483647)",
@@ -318,7 +319,7 @@ TEST_F(GlMembers, CompiledListsCallNoListBetweenBeginAndEnd) {
 // and zeros count as numbers.
 TEST_F(GlMembers, VertexFormsDrawTheirPoints) {
   PixelProjection();
-  ASSERT_EQ(Run("gl.Clear('COLOR_BUFFER_BIT') gl.Begin('POINTS')"
+  ASSERT_EQ(Run("gl.ClearColor(0, 0, 0, 0) gl.Clear('COLOR_BUFFER_BIT') gl.Begin('POINTS')"
                 "gl.Color(1, 1, 1) gl.Vertex(10.5, 20.5)"
                 "gl.Color(0, 1, 0, 1) gl.Vertex(0.5, 30.5, 0)"
                 "gl.Color('1', '0', '0') gl.Vertex('40.5', '0.5')"
