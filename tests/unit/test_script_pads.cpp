@@ -8,12 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "Tarn/FocusFrame.h"
-#include "Tarn/TableauFrame.h"
-#include "fendle/core.h"
-#include "fendle/core_script.h"
-#include "support/InputReplay.h"
 #include "support/Process.h"
+#include "support/ScriptHost.h"
 
 namespace {
 
@@ -34,44 +30,19 @@ function gcstep() end
 function keylog() local s = table.concat(keys, ', ') keys = {} return s end
 )";
 
-class ScriptPads : public InputReplay {
+class ScriptPads : public ScriptHost {
  protected:
+  ScriptPads() : ScriptHost(kPrelude) {}
+
   void SetUp() override {
-    InputReplay::SetUp();
+    ScriptHost::SetUp();
     // The test's window need not have the keyboard focus for the pad to count.
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-    world = new TableauFrame();
-    window()->AddFrame(new FocusFrame(world), 0.5f, 0.5f, 0.5f, 0.5f, 0);
-    L = luaL_newstate();
-    luaL_openlibs(L);
-    internScriptGlobalNames();
-    fendle_open_script_api(L);
-    run(kPrelude);
-    keys_.BeginKeyListening();
   }
   void TearDown() override {
     if (pad_ >= 0) SDL_JoystickDetachVirtual(pad_);
     pump();
-    keys_.StopKeyListening();
-    lua_close(L);
-    L = nullptr;
-    killDeferred();
-    InputReplay::TearDown();
-    world = nullptr;
-  }
-
-  void run(const std::string& script) {
-    ASSERT_EQ(luaL_dostring(L, script.c_str()), 0) << lua_tostring(L, -1);
-  }
-  std::string eval(const std::string& expression) {
-    if (luaL_dostring(L, ("return tostring(" + expression + ")").c_str()) != 0) {
-      std::string error = lua_tostring(L, -1);
-      lua_pop(L, 1);
-      return "error: " + error;
-    }
-    std::string value = lua_tostring(L, -1);
-    lua_pop(L, 1);
-    return value;
+    ScriptHost::TearDown();
   }
 
   // A frame of the host with the events of one pump of the platform.
@@ -79,14 +50,7 @@ class ScriptPads : public InputReplay {
     Os::Think();
     std::vector<Os::KeyEvent> events = Os::GetInputEvents(window()->GetOsData());
     events.pop_back();  // the frame ends with a state event of its own
-    frame(events);
-    callScriptFrame(kFrameMs);
-    finishScriptFrame();
-  }
-  void step(std::vector<Os::KeyEvent> events) {
-    frame(std::move(events));
-    callScriptFrame(kFrameMs);
-    finishScriptFrame();
+    step(events);
   }
   // Plugs in a pad with SDL's standard elements; returns its joystick.
   SDL_Joystick* plugPad() {
@@ -102,7 +66,6 @@ class ScriptPads : public InputReplay {
     pump();
   }
 
-  KeyList keys_;
   int pad_ = -1;
 };
 
@@ -190,7 +153,7 @@ TEST_F(ScriptPads, PadFunctionsCheckTheirArguments) {
       {"GetPadName()", "No matching overload"},
   };
   for (const auto& [call, error] : cases)
-    EXPECT_NE(eval(call).find(error), std::string::npos) << call << ": " << eval(call);
+    EXPECT_NE(errorOf(call).find(error), std::string::npos) << call << ": " << errorOf(call);
   EXPECT_EQ(eval("GetPadAxis(1e300, 'right_trigger')"), "0");
   EXPECT_EQ(eval("IsPadConnected(17)"), "false");
 }

@@ -10,12 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "Tarn/FocusFrame.h"
-#include "Tarn/TableauFrame.h"
-#include "fendle/core.h"
-#include "fendle/core_script.h"
 #include "support/Process.h"
-#include "support/InputReplay.h"
+#include "support/ScriptHost.h"
 
 namespace {
 
@@ -39,62 +35,20 @@ function gcstep() end
 function keylog() local s = table.concat(keys, ', ') keys = {} return s end
 )";
 
-class ScriptWidgets : public InputReplay {
+class ScriptWidgets : public ScriptHost {
  protected:
+  ScriptWidgets() : ScriptHost(kPrelude) {}
+
   void SetUp() override {
-    InputReplay::SetUp();
-    world = new TableauFrame();
-    window()->AddFrame(new FocusFrame(world), 0.5f, 0.5f, 0.5f, 0.5f, 0);
-    L = luaL_newstate();
-    luaL_openlibs(L);
-    internScriptGlobalNames();
-    fendle_open_script_api(L);
-    run(kPrelude);
-    keys_.BeginKeyListening();
+    ScriptHost::SetUp();
     frame({moveTo(1000, 750)});
   }
   void TearDown() override {
-    keys_.StopKeyListening();
-    lua_close(L);
-    L = nullptr;
-    killDeferred();
+    closeScripts();
     EXPECT_EQ(world->GetNumChildren(), 0) << "every widget left the canvas with its handle";
-    InputReplay::TearDown();
-    world = nullptr;
+    ScriptHost::TearDown();
   }
 
-  void run(const std::string& script) {
-    ASSERT_EQ(luaL_dostring(L, script.c_str()), 0) << lua_tostring(L, -1);
-  }
-  // tostring of a Lua expression.
-  std::string eval(const std::string& expression) {
-    if (luaL_dostring(L, ("return tostring(" + expression + ")").c_str()) != 0) {
-      std::string error = lua_tostring(L, -1);
-      lua_pop(L, 1);
-      ADD_FAILURE() << expression << ": " << error;
-      return error;
-    }
-    std::string value = lua_tostring(L, -1);
-    lua_pop(L, 1);
-    return value;
-  }
-  int evalInt(const std::string& expression) { return std::stoi(eval(expression)); }
-  // The error that running the script raises, or "" when it runs.
-  std::string errorOf(const std::string& script) {
-    if (luaL_dostring(L, script.c_str()) == 0) return "";
-    std::string error = lua_tostring(L, -1);
-    lua_pop(L, 1);
-    return error;
-  }
-
-  // One pass of the host's frame loop: the window's frame with the events,
-  // the dialogs' answers, then the scripts' frame.
-  void step(std::vector<Os::KeyEvent> events = {}) {
-    frame(std::move(events));
-    answerScriptDialogs();
-    callScriptFrame(kFrameMs);
-    finishScriptFrame();
-  }
   void tapKey(TarnKey key) { step({press(key), release(key)}); }
   void type(const std::string& text) {
     for (char c : text) tapKey(TarnKey((unsigned char)c));
@@ -104,8 +58,6 @@ class ScriptWidgets : public InputReplay {
     step({moveTo(evalInt(widget + ":GetX() + " + widget + ":GetWidth() / 2"),
                  evalInt(widget + ":GetY() + " + widget + ":GetHeight() / 2"))});
   }
-
-  KeyList keys_;
 };
 
 TEST_F(ScriptWidgets, AButtonReportsItsPressInTheFrameOfThePressOnly) {
